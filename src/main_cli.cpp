@@ -1,0 +1,54 @@
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "cli/options.h"
+
+namespace {
+
+using incorpora::cli::Args;
+using incorpora::cli::GlobalOptions;
+
+const char* kUsage =
+    "uso: incorpora-cli [--home PASTA] [--sim | --nao | --respostas ARQUIVO] COMANDO [OPÇÕES]\n"
+    "  demo PASTA    cria uma instalação de demonstração em PASTA\n";
+
+const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)>>& commands() {
+  static const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)>> map = {
+      {"demo", incorpora::cli::runDemo},
+  };
+  return map;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GlobalOptions options;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--home" && i + 1 < argc) {
+      options.home = argv[++i];
+    } else if (arg == "--sim" || arg == "--nao") {
+      options.answers = arg.substr(2);
+    } else if (arg == "--respostas" && i + 1 < argc) {
+      options.answersFile = argv[++i];
+    } else {
+      break;
+    }
+  }
+  if (i >= argc || !commands().contains(argv[i])) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  std::string name = argv[i];
+  Args args(argv + i + 1, argv + argc);
+  try {
+    return commands().at(name)(options, args);
+  } catch (const std::exception& e) {
+    std::cerr << "erro: " << e.what() << "\n";
+    return 1;
+  }
+}

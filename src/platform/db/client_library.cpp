@@ -1,0 +1,82 @@
+#include "platform/db/client_library.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "platform/db/error.h"
+
+namespace incorpora::db {
+namespace {
+
+std::vector<std::intptr_t> gdsCodes(const intptr_t* v) {
+  std::vector<std::intptr_t> codes;
+  for (std::size_t i = 0; v[i] != isc_arg_end;) {
+    if (v[i] == isc_arg_gds) codes.push_back(v[i + 1]);
+    i += v[i] == isc_arg_cstring ? 3 : 2;
+  }
+  return codes;
+}
+
+// The embedded engine keeps threads and files open; stop it before the process ends.
+void shutdownAtExit(Firebird::IMaster* master) {
+  static Firebird::IMaster* registered = nullptr;
+  if (registered) return;
+  registered = master;
+  std::atexit([] {
+    Firebird::IProvider* provider = registered->getDispatcher();
+    Firebird::CheckStatusWrapper status(registered->getStatus());
+    provider->shutdown(&status, 0, fb_shutrsn_app_stopped);
+    provider->release();
+    status.dispose();
+  });
+}
+
+}  // namespace
+
+ClientLibrary::ClientLibrary(void* handle, Firebird::IMaster* master)
+    : handle_(handle),
+      master_(master),
+      provider_(master->getDispatcher()),
+      util_(master->getUtilInterface()) {
+  sqlcode_ = reinterpret_cast<int (*)(const ISC_STATUS*)>(dlsym(handle, "isc_sqlcode"));
+  sqlstate_ = reinterpret_cast<void (*)(char*, const ISC_STATUS*)>(dlsym(handle, "fb_sqlstate"));
+}
+
+std::shared_ptr<ClientLibrary> ClientLibrary::load(const std::string& fileName) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<ClientLibrary>> loaded;
+  std::lock_guard lock(mutex);
+  if (auto it = loaded.find(fileName); it != loaded.end()) return it->second;
+
+  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!handle) {
+    const char* why = dlerror();
+    throw Error("Biblioteca cliente do Firebird não pôde ser carregada: " + fileName +
+                (why ? std::string(" (") + why + ")" : std::string()));
+  }
+  using GetMaster = Firebird::IMaster* (*)();
+  auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
+  if (!getMaster) {
+    dlclose(handle);
+    throw Error("A biblioteca " + fileName + " não é um cliente do Firebird 3 ou mais novo");
+  }
+  auto lib = std::shared_ptr<ClientLibrary>(new ClientLibrary(handle, getMaster()));
+  shutdownAtExit(lib->master_);
+  loaded.emplace(fileName, lib);
+  return lib;
+}
+
+void ClientLibrary::raise(const Firebird::IStatus* status) const {
+  char text[4096];
+  util_->formatStatus(text, sizeof text, const_cast<Firebird::IStatus*>(status));
+  const intptr_t* errors = status->getErrors();
+  int sqlcode = sqlcode_ ? sqlcode_(errors) : 0;
+  char sqlstate[6] = "";
+  if (sqlstate_) sqlstate_(sqlstate, errors);
+  throw Error(text, gdsCodes(errors), sqlcode, sqlstate);
+}
+
+}  // namespace incorpora::db

@@ -1,0 +1,396 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/client_library.h"
+#include "platform/db/connection.h"
+
+namespace incorpora::db {
+namespace {
+
+constexpr unsigned kTextSubType = 1;
+
+unsigned baseType(unsigned t) { return t & ~1u; }
+
+// The type a column is fetched as: what the program can read without loss.
+unsigned fetchType(unsigned type) {
+  switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case SQL_DOUBLE:
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_TYPE_DATE:
+    case SQL_TIMESTAMP:
+    case SQL_BLOB:
+      return type;
+    case SQL_FLOAT:
+    case SQL_D_FLOAT:
+      return SQL_DOUBLE;
+    default:
+      return SQL_VARYING;  // TIME, BOOLEAN, NULL and the rest read as text
+  }
+}
+
+ColumnType columnType(unsigned type, int scale) {
+  switch (type) {
+    case SQL_SHORT:
+      return scale ? ColumnType::Numeric : ColumnType::SmallInt;
+    case SQL_LONG:
+      return scale ? ColumnType::Numeric : ColumnType::Integer;
+    case SQL_INT64:
+      return scale ? ColumnType::Numeric : ColumnType::BigInt;
+    case SQL_DOUBLE:
+      return ColumnType::Double;
+    case SQL_TEXT:
+      return ColumnType::FixedText;
+    case SQL_TYPE_DATE:
+      return ColumnType::Date;
+    case SQL_TIMESTAMP:
+      return ColumnType::Timestamp;
+    case SQL_BLOB:
+      return ColumnType::Blob;
+    default:
+      return ColumnType::Text;
+  }
+}
+
+template <typename T>
+T load(const unsigned char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void store(unsigned char* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Rolls back a transaction of the layer's own after a failure, keeping the first error.
+void discard(const ClientLibrary& lib, Firebird::ITransaction* tx) {
+  Status st(lib);
+  try {
+    tx->rollback(&st);
+  } catch (const Error&) {
+    tx->release();
+  }
+}
+
+unsigned roundUpLength(std::size_t n) {
+  unsigned len = 32;
+  while (len < n) len *= 2;
+  return len;
+}
+
+}  // namespace
+
+struct Statement::ParamSlot {
+  unsigned type = SQL_VARYING;
+  unsigned length = 1;
+  int scale = 0;
+  unsigned subType = 0;
+  bool operator==(const ParamSlot&) const = default;
+};
+
+Statement::Statement(Connection& conn, std::string sql)
+    : conn_(conn), lib_(conn.lib_), sql_(std::move(sql)) {
+  if (!conn.attachment_) throw Error("A conexão com a base de dados não está aberta");
+  Status st(*lib_);
+  Firebird::ITransaction* tx = conn.transaction_;
+  Firebird::ITransaction* temp = tx ? nullptr : conn.beginTransaction(true);
+  try {
+    stmt_ = conn.attachment_->prepare(&st, tx ? tx : temp, 0, conn.toDatabase(sql_).c_str(),
+                                      SQL_DIALECT_V6,
+                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    if (temp) temp->commit(&st);
+  } catch (...) {
+    if (temp) discard(*lib_, temp);
+    throw;
+  }
+  statementType_ = stmt_->getType(&st);
+  hasCursor_ = stmt_->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR;
+  Firebird::IMessageMetadata* in = stmt_->getInputMetadata(&st);
+  for (unsigned i = 0, n = in->getCount(&st); i < n; ++i) {
+    unsigned t = baseType(in->getType(&st, i));
+    paramTypes_.push_back(t == SQL_BLOB && in->getSubType(&st, i) != kTextSubType ? SQL_BLOB + 1
+                                                                                  : t);
+  }
+  in->release();
+  describeOutput();
+}
+
+void Statement::describeOutput() {
+  Status st(*lib_);
+  Firebird::IMessageMetadata* out = stmt_->getOutputMetadata(&st);
+  unsigned n = out->getCount(&st);
+  auto columns = std::make_shared<std::vector<Column>>();
+  Firebird::IMetadataBuilder* builder = out->getBuilder(&st);
+  for (unsigned i = 0; i < n; ++i) {
+    unsigned type = baseType(out->getType(&st, i));
+    unsigned fetch = fetchType(type);
+    if (fetch != type) {
+      builder->setType(&st, i, fetch);
+      if (fetch == SQL_VARYING) {
+        builder->setLength(&st, i, 64);
+        builder->setCharSet(&st, i, conn_.charsetId_);
+      } else {
+        builder->setLength(&st, i, sizeof(double));
+      }
+      builder->setScale(&st, i, 0);
+    }
+    Column c;
+    c.name = conn_.fromDatabase(out->getField(&st, i));
+    c.alias = conn_.fromDatabase(out->getAlias(&st, i));
+    c.relation = conn_.fromDatabase(out->getRelation(&st, i));
+    c.scale = -out->getScale(&st, i);
+    c.type = columnType(fetch, c.scale);
+    c.nullable = out->isNullable(&st, i);
+    c.textBlob = type == SQL_BLOB && out->getSubType(&st, i) == kTextSubType;
+    unsigned bytesPerChar = conn_.charsetId_ == 4 && (fetch == SQL_TEXT || fetch == SQL_VARYING)
+                                ? 4 : 1;
+    c.length = static_cast<int>(out->getLength(&st, i) / bytesPerChar);
+    columns->push_back(std::move(c));
+  }
+  outMeta_ = builder->getMetadata(&st);
+  builder->release();
+  out->release();
+  columns_ = std::move(columns);
+}
+
+Statement::~Statement() {
+  Status st(*lib_);
+  if (lastParamMeta_) lastParamMeta_->release();
+  if (outMeta_) outMeta_->release();
+  if (!stmt_) return;
+  try {
+    stmt_->free(&st);
+  } catch (const Error&) {
+    stmt_->release();
+  }
+}
+
+bool Statement::isDdl() const { return statementType_ == isc_info_sql_stmt_ddl; }
+
+Firebird::IMessageMetadata* Statement::paramMetadata(const std::vector<ParamSlot>& slots) {
+  if (lastParamMeta_ && slots == lastSlots_) return lastParamMeta_;
+  Status st(*lib_);
+  Firebird::IMetadataBuilder* builder =
+      lib_->master()->getMetadataBuilder(&st, static_cast<unsigned>(slots.size()));
+  for (unsigned i = 0; i < slots.size(); ++i) {
+    builder->setType(&st, i, slots[i].type + 1);
+    builder->setLength(&st, i, slots[i].length);
+    builder->setScale(&st, i, slots[i].scale);
+    builder->setSubType(&st, i, slots[i].subType);
+    if (slots[i].type == SQL_VARYING || slots[i].type == SQL_BLOB)
+      builder->setCharSet(&st, i, conn_.charsetId_);
+  }
+  Firebird::IMessageMetadata* meta = builder->getMetadata(&st);
+  builder->release();
+  if (lastParamMeta_) lastParamMeta_->release();
+  lastParamMeta_ = meta;
+  lastSlots_ = slots;
+  return meta;
+}
+
+std::vector<unsigned char> Statement::packParams(const Params& params, Firebird::ITransaction* tx) {
+  if (params.size() != paramTypes_.size())
+    throw Error("O comando espera " + std::to_string(paramTypes_.size()) +
+                " parâmetro(s) e recebeu " + std::to_string(params.size()) + ": " + sql_);
+  std::vector<ParamSlot> slots(params.size());
+  std::vector<std::string> texts(params.size());
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const Value& v = params[i];
+    ParamSlot& s = slots[i];
+    if (paramTypes_[i] == SQL_BLOB || paramTypes_[i] == SQL_BLOB + 1) {
+      s = {SQL_BLOB, sizeof(ISC_QUAD), 0, paramTypes_[i] == SQL_BLOB ? kTextSubType : 0};
+      if (!v.isNull()) texts[i] = paramTypes_[i] == SQL_BLOB ? conn_.toDatabase(v.asText()) : v.asText();
+      continue;
+    }
+    switch (v.kind()) {
+      case Value::Kind::Null:
+        s = {SQL_VARYING, 1, 0, 0};
+        break;
+      case Value::Kind::Integer:
+        s = {SQL_INT64, 8, 0, 0};
+        break;
+      case Value::Kind::Decimal:
+        s = {SQL_INT64, 8, -text::Currency::kScale, 0};
+        break;
+      case Value::Kind::Double:
+        s = {SQL_DOUBLE, 8, 0, 0};
+        break;
+      case Value::Kind::Text:
+        texts[i] = conn_.toDatabase(v.asText());
+        if (texts[i].size() > 32765) throw Error("Texto longo demais para um parâmetro: " + sql_);
+        s = {SQL_VARYING, roundUpLength(texts[i].size()), 0, 0};
+        break;
+      case Value::Kind::Date:
+        s = {SQL_TYPE_DATE, 4, 0, 0};
+        break;
+      case Value::Kind::Timestamp:
+        s = {SQL_TIMESTAMP, 8, 0, 0};
+        break;
+    }
+  }
+  Firebird::IMessageMetadata* meta = paramMetadata(slots);
+  Status st(*lib_);
+  std::vector<unsigned char> buf(meta->getMessageLength(&st));
+  for (unsigned i = 0; i < params.size(); ++i) {
+    const Value& v = params[i];
+    unsigned char* p = buf.data() + meta->getOffset(&st, i);
+    store<short>(buf.data() + meta->getNullOffset(&st, i), v.isNull() ? -1 : 0);
+    if (v.isNull()) continue;
+    switch (slots[i].type) {
+      case SQL_BLOB: {
+        ISC_QUAD id{};
+        Firebird::IBlob* blob = conn_.attachment_->createBlob(&st, tx, &id, 0, nullptr);
+        for (std::size_t at = 0; at < texts[i].size(); at += 32768) {
+          auto len = static_cast<unsigned>(std::min<std::size_t>(32768, texts[i].size() - at));
+          blob->putSegment(&st, len, texts[i].data() + at);
+        }
+        blob->close(&st);
+        store(p, id);
+        break;
+      }
+      case SQL_INT64:
+        store<std::int64_t>(p, slots[i].scale ? v.asCurrency().raw() : v.asInt());
+        break;
+      case SQL_DOUBLE:
+        store<double>(p, v.asDouble());
+        break;
+      case SQL_VARYING:
+        store<unsigned short>(p, static_cast<unsigned short>(texts[i].size()));
+        std::memcpy(p + 2, texts[i].data(), texts[i].size());
+        break;
+      case SQL_TYPE_DATE:
+        store<ISC_DATE>(p, v.asDate().dayNumber());
+        break;
+      case SQL_TIMESTAMP: {
+        auto t = v.asTimestamp();
+        ISC_TIMESTAMP ts{t.date.dayNumber(),
+                         static_cast<ISC_TIME>(((t.hour * 60 + t.minute) * 60 + t.second) * 10000 +
+                                               t.fraction)};
+        store(p, ts);
+        break;
+      }
+    }
+  }
+  return buf;
+}
+
+Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) const {
+  Status st(*lib_);
+  std::vector<Value> values;
+  values.reserve(columns_->size());
+  for (unsigned i = 0; i < columns_->size(); ++i) {
+    if (load<short>(buf + outMeta_->getNullOffset(&st, i))) {
+      values.emplace_back();
+      continue;
+    }
+    const unsigned char* p = buf + outMeta_->getOffset(&st, i);
+    int scale = -outMeta_->getScale(&st, i);
+    auto integral = [&](std::int64_t n) {
+      return scale ? Value(Decimal{n, scale}) : Value(n);
+    };
+    switch (baseType(outMeta_->getType(&st, i))) {
+      case SQL_SHORT:
+        values.push_back(integral(load<std::int16_t>(p)));
+        break;
+      case SQL_LONG:
+        values.push_back(integral(load<std::int32_t>(p)));
+        break;
+      case SQL_INT64:
+        values.push_back(integral(load<std::int64_t>(p)));
+        break;
+      case SQL_DOUBLE:
+        values.emplace_back(load<double>(p));
+        break;
+      case SQL_TEXT:
+        values.emplace_back(conn_.fromDatabase(
+            std::string_view(reinterpret_cast<const char*>(p), outMeta_->getLength(&st, i))));
+        break;
+      case SQL_VARYING:
+        values.emplace_back(conn_.fromDatabase(
+            std::string_view(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p))));
+        break;
+      case SQL_TYPE_DATE:
+        values.emplace_back(text::Date::fromDayNumber(load<ISC_DATE>(p)));
+        break;
+      case SQL_TIMESTAMP: {
+        auto ts = load<ISC_TIMESTAMP>(p);
+        text::Timestamp t{text::Date::fromDayNumber(ts.timestamp_date)};
+        unsigned rest = ts.timestamp_time;
+        t.fraction = rest % 10000;
+        rest /= 10000;
+        t.second = rest % 60;
+        t.minute = rest / 60 % 60;
+        t.hour = rest / 3600;
+        values.emplace_back(t);
+        break;
+      }
+      case SQL_BLOB: {
+        ISC_QUAD id = load<ISC_QUAD>(p);
+        Firebird::IBlob* blob = conn_.attachment_->openBlob(&st, tx, &id, 0, nullptr);
+        std::string bytes;
+        char chunk[32768];
+        for (;;) {
+          unsigned got = 0;
+          int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+          if (r != Firebird::IStatus::RESULT_OK && r != Firebird::IStatus::RESULT_SEGMENT) break;
+          bytes.append(chunk, got);
+        }
+        blob->close(&st);
+        values.emplace_back((*columns_)[i].textBlob ? conn_.fromDatabase(bytes) : bytes);
+        break;
+      }
+    }
+  }
+  return Row(columns_, std::move(values));
+}
+
+ExecResult Statement::execute(const Params& params) {
+  if (hasCursor_) {
+    ResultSet rs = open(params);
+    ExecResult r;
+    if (rs.next()) r.returned = rs.row();
+    return r;
+  }
+  Status st(*lib_);
+  Firebird::ITransaction* own = conn_.transaction_ ? nullptr : conn_.beginTransaction(false);
+  Firebird::ITransaction* tx = own ? own : conn_.transaction_;
+  try {
+    std::vector<unsigned char> in = packParams(params, tx);
+    std::vector<unsigned char> out(outMeta_->getMessageLength(&st));
+    stmt_->execute(&st, tx, lastParamMeta_ && !params.empty() ? lastParamMeta_ : nullptr,
+                   in.empty() ? nullptr : in.data(), columns_->empty() ? nullptr : outMeta_,
+                   columns_->empty() ? nullptr : out.data());
+    ExecResult result;
+    result.rowsAffected = static_cast<std::int64_t>(stmt_->getAffectedRecords(&st));
+    if (!columns_->empty()) result.returned = unpackRow(out.data(), tx);
+    if (own) own->commit(&st);
+    return result;
+  } catch (...) {
+    if (own) discard(*lib_, own);
+    throw;
+  }
+}
+
+ResultSet Statement::open(const Params& params) {
+  Status st(*lib_);
+  Firebird::ITransaction* own = conn_.transaction_ ? nullptr : conn_.beginTransaction(false);
+  Firebird::ITransaction* tx = own ? own : conn_.transaction_;
+  try {
+    std::vector<unsigned char> in = packParams(params, tx);
+    Firebird::IResultSet* cursor =
+        stmt_->openCursor(&st, tx, params.empty() ? nullptr : lastParamMeta_,
+                          in.empty() ? nullptr : in.data(), outMeta_, 0);
+    cursorOpen_ = true;
+    return ResultSet(shared_from_this(), cursor, own);
+  } catch (...) {
+    if (own) discard(*lib_, own);
+    throw;
+  }
+}
+
+}  // namespace incorpora::db

@@ -1,0 +1,28 @@
+#include "platform/text/cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace incorpora::text {
+namespace {
+
+TEST(Cp1252, PortugueseTextRoundTrips) {
+  std::string utf8 = "Ação º Çé ã € “aspas”";
+  std::string bytes = utf8ToCp1252(utf8);
+  EXPECT_EQ(bytes, "A\xE7\xE3o \xBA \xC7\xE9 \xE3 \x80 \x93" "aspas\x94");
+  EXPECT_EQ(cp1252ToUtf8(bytes), utf8);
+}
+
+TEST(Cp1252, EveryByteRoundTrips) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all)), all);
+}
+
+TEST(Cp1252, RefusesWhatItCannotHold) {
+  EXPECT_THROW(utf8ToCp1252("中"), std::invalid_argument);
+  EXPECT_THROW(utf8ToCp1252("\xC3"), std::invalid_argument);     // truncated sequence
+  EXPECT_THROW(utf8ToCp1252("\xE9t\xE9"), std::invalid_argument);  // Latin-1 bytes, not UTF-8
+}
+
+}  // namespace
+}  // namespace incorpora::text
