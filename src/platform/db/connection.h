@@ -119,6 +119,10 @@ class Statement : public std::enable_shared_from_this<Statement> {
   friend class Connection;
   friend class ResultSet;
   struct ParamSlot;
+  struct OutputField {
+    unsigned type, offset, nullOffset, length;
+    int scale;
+  };
   Statement(Connection& conn, std::string sql);
   void describeOutput();
   std::vector<unsigned char> packParams(const Params& params, Firebird::ITransaction* tx);
@@ -130,9 +134,13 @@ class Statement : public std::enable_shared_from_this<Statement> {
   std::string sql_;
   Firebird::IStatement* stmt_ = nullptr;
   Firebird::IMessageMetadata* outMeta_ = nullptr;
+  std::vector<OutputField> outFields_;
+  unsigned outLength_ = 0;
   std::vector<unsigned> paramTypes_;  // Firebird SQL type of each parameter as described
   std::vector<ParamSlot> lastSlots_;
   Firebird::IMessageMetadata* lastParamMeta_ = nullptr;
+  std::vector<std::pair<unsigned, unsigned>> paramOffsets_;  // value and null flag, per slot
+  unsigned paramLength_ = 0;
   std::shared_ptr<const std::vector<Column>> columns_;
   unsigned statementType_ = 0;
   bool hasCursor_ = false;

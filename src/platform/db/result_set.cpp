@@ -8,8 +8,7 @@ namespace incorpora::db {
 ResultSet::ResultSet(std::shared_ptr<Statement> stmt, Firebird::IResultSet* cursor,
                      Firebird::ITransaction* ownTx)
     : stmt_(std::move(stmt)), cursor_(cursor), ownTx_(ownTx), columns_(stmt_->columns_) {
-  Status st(*stmt_->lib_);
-  buffer_.resize(stmt_->outMeta_->getMessageLength(&st));
+  buffer_.resize(stmt_->outLength_);
 }
 
 ResultSet::ResultSet(ResultSet&& o) noexcept

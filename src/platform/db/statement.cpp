@@ -155,6 +155,11 @@ void Statement::describeOutput() {
   outMeta_ = builder->getMetadata(&st);
   builder->release();
   out->release();
+  for (unsigned i = 0; i < n; ++i)
+    outFields_.push_back({baseType(outMeta_->getType(&st, i)), outMeta_->getOffset(&st, i),
+                          outMeta_->getNullOffset(&st, i), outMeta_->getLength(&st, i),
+                          -outMeta_->getScale(&st, i)});
+  outLength_ = outMeta_->getMessageLength(&st);
   columns_ = std::move(columns);
 }
 
@@ -190,6 +195,10 @@ Firebird::IMessageMetadata* Statement::paramMetadata(const std::vector<ParamSlot
   if (lastParamMeta_) lastParamMeta_->release();
   lastParamMeta_ = meta;
   lastSlots_ = slots;
+  paramOffsets_.clear();
+  for (unsigned i = 0; i < slots.size(); ++i)
+    paramOffsets_.emplace_back(meta->getOffset(&st, i), meta->getNullOffset(&st, i));
+  paramLength_ = meta->getMessageLength(&st);
   return meta;
 }
 
@@ -233,16 +242,16 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
         break;
     }
   }
-  Firebird::IMessageMetadata* meta = paramMetadata(slots);
-  Status st(*lib_);
-  std::vector<unsigned char> buf(meta->getMessageLength(&st));
+  paramMetadata(slots);
+  std::vector<unsigned char> buf(paramLength_);
   for (unsigned i = 0; i < params.size(); ++i) {
     const Value& v = params[i];
-    unsigned char* p = buf.data() + meta->getOffset(&st, i);
-    store<short>(buf.data() + meta->getNullOffset(&st, i), v.isNull() ? -1 : 0);
+    unsigned char* p = buf.data() + paramOffsets_[i].first;
+    store<short>(buf.data() + paramOffsets_[i].second, v.isNull() ? -1 : 0);
     if (v.isNull()) continue;
     switch (slots[i].type) {
       case SQL_BLOB: {
+        Status st(*lib_);
         ISC_QUAD id{};
         Firebird::IBlob* blob = conn_.attachment_->createBlob(&st, tx, &id, 0, nullptr);
         for (std::size_t at = 0; at < texts[i].size(); at += 32768) {
@@ -280,20 +289,19 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
 }
 
 Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) const {
-  Status st(*lib_);
   std::vector<Value> values;
   values.reserve(columns_->size());
-  for (unsigned i = 0; i < columns_->size(); ++i) {
-    if (load<short>(buf + outMeta_->getNullOffset(&st, i))) {
+  for (unsigned i = 0; i < outFields_.size(); ++i) {
+    const OutputField& f = outFields_[i];
+    if (load<short>(buf + f.nullOffset)) {
       values.emplace_back();
       continue;
     }
-    const unsigned char* p = buf + outMeta_->getOffset(&st, i);
-    int scale = -outMeta_->getScale(&st, i);
+    const unsigned char* p = buf + f.offset;
     auto integral = [&](std::int64_t n) {
-      return scale ? Value(Decimal{n, scale}) : Value(n);
+      return f.scale ? Value(Decimal{n, f.scale}) : Value(n);
     };
-    switch (baseType(outMeta_->getType(&st, i))) {
+    switch (f.type) {
       case SQL_SHORT:
         values.push_back(integral(load<std::int16_t>(p)));
         break;
@@ -308,7 +316,7 @@ Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) c
         break;
       case SQL_TEXT:
         values.emplace_back(conn_.fromDatabase(
-            std::string_view(reinterpret_cast<const char*>(p), outMeta_->getLength(&st, i))));
+            std::string_view(reinterpret_cast<const char*>(p), f.length)));
         break;
       case SQL_VARYING:
         values.emplace_back(conn_.fromDatabase(
@@ -330,6 +338,7 @@ Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) c
         break;
       }
       case SQL_BLOB: {
+        Status st(*lib_);
         ISC_QUAD id = load<ISC_QUAD>(p);
         Firebird::IBlob* blob = conn_.attachment_->openBlob(&st, tx, &id, 0, nullptr);
         std::string bytes;
@@ -361,7 +370,7 @@ ExecResult Statement::execute(const Params& params) {
   Firebird::ITransaction* tx = own ? own : conn_.transaction_;
   try {
     std::vector<unsigned char> in = packParams(params, tx);
-    std::vector<unsigned char> out(outMeta_->getMessageLength(&st));
+    std::vector<unsigned char> out(outLength_);
     stmt_->execute(&st, tx, lastParamMeta_ && !params.empty() ? lastParamMeta_ : nullptr,
                    in.empty() ? nullptr : in.data(), columns_->empty() ? nullptr : outMeta_,
                    columns_->empty() ? nullptr : out.data());
