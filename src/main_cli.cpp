@@ -13,11 +13,14 @@ using incorpora::cli::GlobalOptions;
 
 const char* kUsage =
     "uso: incorpora-cli [--home PASTA] [--sim | --nao | --respostas ARQUIVO] COMANDO [OPÇÕES]\n"
-    "  demo PASTA    cria uma instalação de demonstração em PASTA\n";
+    "  demo PASTA    cria uma instalação de demonstração em PASTA\n"
+    "  ver-pacote ARQUIVO [--filtro EXPRESSÃO] [--indice CAMPOS]\n"
+    "                mostra um arquivo de pacote de dados como tabela\n";
 
 const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)>>& commands() {
   static const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)>> map = {
       {"demo", incorpora::cli::runDemo},
+      {"ver-pacote", incorpora::cli::runVerPacote},
   };
   return map;
 }

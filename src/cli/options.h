@@ -17,5 +17,6 @@ using Args = std::vector<std::string>;
 
 // Each command returns the process exit status.
 int runDemo(const GlobalOptions& options, const Args& args);
+int runVerPacote(const GlobalOptions& options, const Args& args);
 
 }  // namespace incorpora::cli

@@ -62,3 +62,28 @@ TEST(Currency, ConvertsFirebirdScaledIntegers) {
 
 }  // namespace
 }  // namespace incorpora::text
+
+#include "platform/text/number_format.h"
+
+namespace incorpora::text {
+namespace {
+
+TEST(FormatFloat, UsesBrazilianSeparators) {
+  struct Case {
+    const char* mask;
+    const char* value;
+    const char* out;
+  } cases[] = {
+      {"#,0.00", "1234567.891", "1.234.567,89"}, {"#,0.00", "-1234.5", "-1.234,50"},
+      {"#,0.00", "0", "0,00"},                   {"#,0.00", "999.995", "1.000,00"},
+      {"0.00", "1234.5", "1234,50"},             {"#,0", "1234567", "1.234.567"},
+      {"#,0.00", "-0.004", "0,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(formatFloat(c.mask, Currency::parse(c.value)), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace incorpora::text

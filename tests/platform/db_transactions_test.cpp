@@ -114,3 +114,16 @@ TEST(DbCreate, ForcedWritesFollowTheCreateOption) {
 
 }  // namespace
 }  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+TEST_F(DbTransactions, TableReadThroughCachedStatementsCanBeDropped) {
+  db().execute("INSERT INTO T VALUES (1, 'a')");
+  db().queryOne("SELECT NOME FROM T WHERE ID = ?", {1});
+  db().execute("DROP TABLE T");
+  EXPECT_FALSE(db().queryOne("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"));
+}
+
+}  // namespace
+}  // namespace incorpora::testing

@@ -172,12 +172,12 @@ void Connection::dropCachedStatements() { cache_.clear(); }
 
 ExecResult Connection::execute(const std::string& sql, const Params& params) {
   auto stmt = cached(sql);
-  ExecResult result = stmt->execute(params);
   if (stmt->isDdl()) {
-    if (transaction_) ddlInTransaction_ = true;
+    // Our own prepared statements keep their tables in use: a DROP would be refused.
     dropCachedStatements();
+    if (transaction_) ddlInTransaction_ = true;
   }
-  return result;
+  return stmt->execute(params);
 }
 
 ResultSet Connection::query(const std::string& sql, const Params& params) {

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dataset/field.h"
+#include "platform/dataset/filter.h"
+#include "platform/dataset/sort_key.h"
+#include "platform/db/value.h"
+
+namespace incorpora::dataset {
+
+class Provider;
+class UpdateRecord;
+
+enum class DatasetState { Browse, Edit, Insert };
+enum class RowStatus { Unmodified, Inserted, Modified, Deleted };
+enum class UpdateKind { Insert, Modify, Delete };
+
+// What to do with a row the database refused (see Dataset::onReconcileError).
+enum class ReconcileAction {
+  Skip,     // leave the row and its change in the log, untouched
+  Abort,    // as Skip for this row and every later failed row; no more handler calls
+  Merge,    // take the database's current row as the original and keep the change pending
+  Correct,  // keep the change pending with the values the handler set
+  Cancel,   // drop the change: the row goes back to its original values
+  Refresh,  // drop the change and take the database's current row (gone: the row goes away)
+};
+
+enum class PostErrorAction { Fail, Abort };
+
+// A named index: fields "MES;CODLO"; descending applies to all fields, or only to those listed
+// in descFields.
+struct IndexDef {
+  std::string name;
+  std::string fields;
+  bool descending = false;
+  std::string descFields;
+  bool caseInsensitive = false;
+};
+
+struct LocateOptions {
+  bool caseInsensitive = false;
+  bool partialKey = false;  // the last text value matches as a prefix
+};
+
+// A client dataset: typed fields, rows with a change log (original and current values of every
+// changed row), a current row, a filter and an index over the visible rows.
+// Null and the empty string are different values.
+class Dataset {
+ public:
+  Dataset();
+  ~Dataset();
+  Dataset(Dataset&&) noexcept;
+  Dataset& operator=(Dataset&&) noexcept;
+  Dataset(const Dataset&) = delete;
+  Dataset& operator=(const Dataset&) = delete;
+
+  // ---- structure ----
+  // Fields are added before the first row.
+  void addField(FieldDef def);
+  const std::vector<FieldDef>& fields() const { return fields_; }
+  int fieldCount() const { return static_cast<int>(fields_.size()); }
+  // -1 when there is no such field; names match in any case.
+  int findField(std::string_view name) const;
+  bool hasField(std::string_view name) const { return findField(name) >= 0; }
+  // Throws DatasetError "campo X não encontrado".
+  int fieldIndex(std::string_view name) const;
+  // For roles and the required flag; the type of a field does not change once it has rows.
+  FieldDef& fieldDef(std::string_view name) { return fields_[fieldIndex(name)]; }
+  // Drops fields and rows; keeps the filter, the index definitions, the provider and the
+  // handlers, which apply again when the dataset is opened.
+  void close();
+
+  // ---- navigation over the visible rows (a pending edit is posted first) ----
+  void first();
+  void last();
+  void next();
+  void prior();
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool isEmpty() const { return view_.empty(); }
+  int recordCount() const { return static_cast<int>(view_.size()); }
+  int recNo() const;  // 1-based; 0 when empty
+  void setRecNo(int recNo);
+
+  // ---- the current row (its edit buffer while editing or inserting) ----
+  const db::Value& value(int field) const;
+  const db::Value& value(std::string_view name) const { return value(fieldIndex(name)); }
+  // Only in Edit or Insert state; the value is converted to the field's type.
+  void setValue(int field, const db::Value& v);
+  void setValue(std::string_view name, const db::Value& v) { setValue(fieldIndex(name), v); }
+  RowStatus rowStatus() const;
+
+  // ---- editing ----
+  DatasetState state() const { return state_; }
+  void edit();
+  void insert();  // a new row before the current one
+  void append();  // a new row at the end
+  void post();
+  void cancel();
+  void remove();  // deletes the current row
+
+  // ---- change log ----
+  bool logChanges = true;
+  int changeCount() const;  // rows with a pending insert, modification or delete
+  void cancelUpdates();
+  void mergeChangeLog();
+
+  // ---- filter ----
+  // Parses and binds at once; throws FilterError and keeps the previous filter.
+  void setFilter(const std::string& text);
+  const std::string& filter() const { return filterText_; }
+  void setFiltered(bool on);
+  bool filtered() const { return filtered_; }
+
+  // ---- indexes ----
+  void setIndexFieldNames(const std::string& fields);  // "" returns to the natural order
+  const std::string& indexFieldNames() const { return indexFieldNames_; }
+  void addIndex(const IndexDef& def);
+  void clearIndexes();
+  void setIndexName(const std::string& name);  // "" returns to the natural order
+  const std::vector<IndexDef>& indexes() const { return indexDefs_; }
+
+  // ---- search among the visible rows ----
+  // Moves to the first row (in the current order) whose fields "A;B" hold the values; a value is
+  // converted to its field's type; null finds null. Uses the current index when it starts with
+  // those fields, a scan otherwise.
+  bool locate(const std::string& fields, const std::vector<db::Value>& values,
+              LocateOptions options = {});
+  // The result fields of that row, without moving; nothing when no row matches.
+  std::optional<std::vector<db::Value>> lookup(const std::string& keyFields,
+                                               const std::vector<db::Value>& keyValues,
+                                               const std::string& resultFields) const;
+
+  // ---- events ----
+  std::function<void(Dataset&)> onNewRecord;  // defaults of a new row (not logged as changes)
+  std::function<void(Dataset&)> afterInsert;
+  std::function<void(Dataset&)> beforePost;
+  // A failed Post (required field, a beforePost exception): Fail rethrows, Abort throws Abort.
+  std::function<PostErrorAction(Dataset&, const std::exception&)> onPostError;
+  // A row the database refused during applyUpdates; the record holds old and new values and
+  // the action defaults to Skip.
+  std::function<void(Dataset&, UpdateRecord&, const std::exception&, ReconcileAction&)>
+      onReconcileError;
+
+  // ---- provider ----
+  void setProvider(Provider* provider) { provider_ = provider; }
+  Provider* provider() const { return provider_; }
+  // Replaces fields and rows with the provider's query result.
+  void open();
+  // Writes the change log through the provider; returns the number of rows that failed.
+  int applyUpdates(int maxErrors);
+
+ private:
+  friend class Provider;
+  friend class PacketAccess;
+
+  struct Record {
+    std::vector<db::Value> current;
+    std::vector<db::Value> original;  // empty unless Modified or Deleted
+    RowStatus status = RowStatus::Unmodified;
+    bool dead = false;
+  };
+
+  void browseMode();
+  void checkRow() const;
+  bool visible(std::uint32_t id) const;
+  void rebuildView();
+  void bindFilter();
+  void placeInView(std::uint32_t id, std::size_t naturalHint);
+  std::vector<SortKey> keysOf(std::uint32_t id) const;
+  int compareRecords(const std::vector<SortKey>& a, const std::vector<SortKey>& b) const;
+  void activateIndex(const IndexDef* def);
+  void moveTo(std::size_t viewPos);
+  std::optional<std::size_t> search(const std::string& fields, const std::vector<db::Value>& values,
+                                    LocateOptions options) const;
+  void newRow(bool append);
+  void checkRequired() const;
+  void finishPost();
+  void dropRecord(std::uint32_t id);
+  std::size_t naturalPos(std::uint32_t id) const;
+
+  std::vector<FieldDef> fields_;
+  std::vector<Record> store_;
+  std::vector<std::uint32_t> natural_;  // live records (deleted ones included) in natural order
+  std::vector<std::uint32_t> view_;     // visible records in the current order
+  std::size_t pos_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+
+  DatasetState state_ = DatasetState::Browse;
+  std::vector<db::Value> buffer_;
+  std::uint32_t editId_ = 0;
+  bool appending_ = false;
+
+  std::string filterText_;
+  Filter filter_;
+  bool filterBound_ = false;
+  bool filtered_ = false;
+
+  std::vector<IndexDef> indexDefs_;
+  std::string indexFieldNames_;
+  std::string indexName_;
+  std::vector<KeyColumn> keyColumns_;  // empty: natural order
+
+  Provider* provider_ = nullptr;
+};
+
+}  // namespace incorpora::dataset

@@ -1,0 +1,189 @@
+#include "platform/dataset/field.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/dataset/errors.h"
+#include "platform/dataset/number.h"
+
+namespace incorpora::dataset {
+namespace {
+
+[[noreturn]] void misfit(const FieldDef& field, const db::Value& value) {
+  std::string shown =
+      value.kind() == db::Value::Kind::Text ? "'" + value.asText() + "'" : value.asText();
+  throw DatasetError("valor " + shown + " não serve para o campo " + field.name + " (" +
+                     std::string(typeName(field.type)) + ")");
+}
+
+std::optional<Exact> exactOf(const db::Value& value) {
+  auto n = toNumber(value);
+  if (!n) return std::nullopt;
+  if (!n->isDouble) return n->exact;
+  if (!std::isfinite(n->d)) return std::nullopt;
+  char buf[400];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, n->d, std::chars_format::fixed);
+  if (ec != std::errc()) return std::nullopt;
+  return parseExact(std::string_view(buf, p - buf));
+}
+
+db::Value toInteger(const FieldDef& field, const db::Value& value) {
+  if (field.type == FieldType::Boolean && value.kind() == db::Value::Kind::Text) {
+    std::string t = value.asText();
+    if (sameName(t, "TRUE")) return 1;
+    if (sameName(t, "FALSE")) return 0;
+  }
+  auto e = exactOf(value);
+  if (!e) misfit(field, value);
+  Exact whole = rescale(*e, 0);
+  if (compareExact(whole, *e) != 0) misfit(field, value);
+  __int128 limit = field.type == FieldType::SmallInt  ? 32767
+                   : field.type == FieldType::Integer ? 2147483647
+                   : field.type == FieldType::Boolean ? 1
+                                                      : INT64_MAX;
+  if (whole.units > limit || whole.units < -limit - (field.type == FieldType::Boolean ? 0 : 1))
+    misfit(field, value);
+  if (field.type == FieldType::Boolean && whole.units < 0) misfit(field, value);
+  return static_cast<long long>(whole.units);
+}
+
+std::optional<text::Timestamp> timestampOf(const db::Value& value) {
+  switch (value.kind()) {
+    case db::Value::Kind::Date:
+      return text::Timestamp{value.asDate()};
+    case db::Value::Kind::Timestamp:
+      return value.asTimestamp();
+    case db::Value::Kind::Text:
+      return parseDateText(value.asText());
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ProviderFlags flagsFor(Role role) {
+  switch (role) {
+    case Role::Key:
+      return {true, true, true};
+    case Role::Written:
+      return {true, false, false};
+    case Role::NotWritten:
+      return {false, false, false};
+  }
+  return {};
+}
+
+bool isTextType(FieldType type) {
+  return type == FieldType::String || type == FieldType::Memo || type == FieldType::Binary;
+}
+
+bool isNumericType(FieldType type) {
+  switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Fixed:
+    case FieldType::Double:
+    case FieldType::Boolean:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isTimeType(FieldType type) {
+  return type == FieldType::Date || type == FieldType::DateTime ||
+         type == FieldType::SqlTimestamp || type == FieldType::Time;
+}
+
+std::string_view typeName(FieldType type) {
+  switch (type) {
+    case FieldType::String:
+      return "texto";
+    case FieldType::Memo:
+      return "memo";
+    case FieldType::SmallInt:
+      return "inteiro curto";
+    case FieldType::Integer:
+      return "inteiro";
+    case FieldType::BigInt:
+      return "inteiro longo";
+    case FieldType::Fixed:
+      return "decimal";
+    case FieldType::Double:
+      return "real";
+    case FieldType::Boolean:
+      return "lógico";
+    case FieldType::Date:
+      return "data";
+    case FieldType::DateTime:
+      return "data e hora";
+    case FieldType::SqlTimestamp:
+      return "data e hora";
+    case FieldType::Time:
+      return "hora";
+    case FieldType::Binary:
+      return "binário";
+  }
+  return "?";
+}
+
+db::Value coerce(const FieldDef& field, const db::Value& value) {
+  if (value.isNull()) return value;
+  switch (field.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Binary:
+      if (value.kind() == db::Value::Kind::Text) return value;
+      return value.asText();
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Boolean:
+      if (value.kind() == db::Value::Kind::Integer && field.type == FieldType::BigInt) return value;
+      return toInteger(field, value);
+    case FieldType::Fixed: {
+      auto e = exactOf(value);
+      if (!e) misfit(field, value);
+      Exact r = rescale(*e, field.scale);
+      if (r.units > INT64_MAX || r.units < INT64_MIN) misfit(field, value);
+      return db::Decimal{static_cast<std::int64_t>(r.units), field.scale};
+    }
+    case FieldType::Double: {
+      if (value.kind() == db::Value::Kind::Double) return value;
+      auto n = toNumber(value);
+      if (!n) misfit(field, value);
+      return n->isDouble ? n->d
+                         : static_cast<double>(static_cast<long double>(n->exact.units) /
+                                               std::pow(10.0L, n->exact.scale));
+    }
+    case FieldType::Date: {
+      auto ts = timestampOf(value);
+      if (!ts) misfit(field, value);
+      return ts->date;
+    }
+    case FieldType::DateTime:
+    case FieldType::SqlTimestamp:
+    case FieldType::Time: {
+      if (value.kind() == db::Value::Kind::Timestamp) return value;
+      auto ts = timestampOf(value);
+      if (!ts) misfit(field, value);
+      return *ts;
+    }
+  }
+  return value;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace incorpora::dataset

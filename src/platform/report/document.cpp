@@ -1,0 +1,19 @@
+#include "platform/report/document.h"
+
+namespace incorpora::report {
+
+PageSetup PageSetup::letter() { return {"Carta", 215.9, 279.4, 6.35}; }
+
+std::vector<std::string> Document::texts() const {
+  std::vector<std::string> out;
+  for (const Band* band : {&header, &detail, &footer}) {
+    for (const Element& e : band->elements) {
+      if (const auto* label = std::get_if<Label>(&e)) out.push_back(label->text);
+      if (const auto* memo = std::get_if<Memo>(&e))
+        out.insert(out.end(), memo->lines.begin(), memo->lines.end());
+    }
+  }
+  return out;
+}
+
+}  // namespace incorpora::report

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace incorpora::report {
+
+// Positions and sizes are millimetres from the top left of the printable area (inside the
+// margins); font sizes are points. Font families are the report designer's names; the renderer
+// maps them to the nearest font installed.
+struct Font {
+  std::string family = "Arial";
+  double points = 10;
+  bool bold = false;
+  bool operator==(const Font&) const = default;
+};
+
+struct Label {
+  double left = 0;
+  double top = 0;
+  std::string text;
+  Font font;
+};
+
+struct Rule {
+  double left = 0;
+  double top = 0;
+  double length = 0;
+  double weightPoints = 0.75;
+};
+
+// A block of text lines. Lines wider than the memo wrap at word boundaries when wordWrap is set.
+// A stretching memo grows downwards with its text and continues on the next page.
+struct Memo {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  std::vector<std::string> lines;
+  Font font;
+  bool wordWrap = true;
+  bool stretch = false;
+};
+
+using Element = std::variant<Label, Rule, Memo>;
+
+struct Band {
+  double height = 0;
+  std::vector<Element> elements;
+};
+
+struct PageSetup {
+  std::string paperName = "A4";
+  double width = 210;
+  double height = 297;
+  double margin = 10;
+
+  static PageSetup letter();  // "Carta", 215.9 x 279.4 mm, margins 6.35 mm
+};
+
+// A banded report without a data pipeline: the header on top of every page, the detail band
+// once below it (its stretching memo flowing over pages), the footer at the bottom of every page.
+struct Document {
+  std::string title;
+  PageSetup page;
+  int previewZoomPercent = 100;
+  Band header;
+  Band detail;
+  Band footer;
+
+  // Every text of the document in reading order, for transcripts and tests.
+  std::vector<std::string> texts() const;
+};
+
+// Turns a document into a PDF file; implemented over a real rendering library.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void renderPdf(const Document& document, const std::filesystem::path& pdf) = 0;
+};
+
+}  // namespace incorpora::report
