@@ -30,22 +30,24 @@ void report(const char* what, double rate) { std::printf("%-58s %12.0f /s\n", wh
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-  const char* lib = std::getenv("INCORPORA_FBCLIENT") ? std::getenv("INCORPORA_FBCLIENT")
-                                                      : "libfbclient.so.2";
+  const char* lib =
+      std::getenv("INCORPORA_FBCLIENT") ? std::getenv("INCORPORA_FBCLIENT") : "libfbclient.so.2";
   fs::path file = fs::temp_directory_path() / ("bench-db-" + std::to_string(getpid()) + ".fdb");
   for (bool forced : {false, true}) {
     fs::remove(file);
     db::ConnectParams params;
     params.database = file.string();
     auto conn = db::Connection::create(lib, params, db::CreateOptions{8192, forced});
-    conn->execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), "
-                  "VAL NUMERIC(14,2))");
+    conn->execute(
+        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), "
+        "VAL NUMERIC(14,2))");
     std::printf("forced writes %s, %d rows\n", forced ? "on" : "off", n);
 
     conn->startTransaction();
-    report("insert, one transaction", perSecond(n, [&](int i) {
-             conn->execute("INSERT INTO T VALUES (?, ?, ?)", {i, "nome", text::Currency::fromInt(i)});
-           }));
+    report(
+        "insert, one transaction", perSecond(n, [&](int i) {
+          conn->execute("INSERT INTO T VALUES (?, ?, ?)", {i, "nome", text::Currency::fromInt(i)});
+        }));
     conn->commit();
     int perStatement = forced ? n / 10 : n;
     report("insert, own transaction per statement", perSecond(perStatement, [&](int i) {

@@ -13,14 +13,20 @@ using incorpora::cli::GlobalOptions;
 
 const char* kUsage =
     "uso: incorpora-cli [--home PASTA] [--sim | --nao | --respostas ARQUIVO] COMANDO [OPÇÕES]\n"
-    "  demo PASTA    cria uma instalação de demonstração em PASTA\n"
+    "  demo PASTA [--tamanho minimo|pequeno|grande] [--semente N]\n"
+    "                cria uma instalação de demonstração em PASTA\n"
+    "  iniciar MODO  abre a instalação como o programa (MODO 1 gerador, 2 incorporação)\n"
+    "  gerar --mes M [--entidade CÓDIGO] --destino PASTA [--relatorios PASTA]\n"
+    "                gera os arquivos de incorporação do mês (modo gerador)\n"
     "  ver-pacote ARQUIVO [--filtro EXPRESSÃO] [--indice CAMPOS]\n"
     "                mostra um arquivo de pacote de dados como tabela\n";
 
 const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)>>& commands() {
   static const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)>> map = {
       {"demo", incorpora::cli::runDemo},
+      {"iniciar", incorpora::cli::runIniciar},
       {"ver-pacote", incorpora::cli::runVerPacote},
+      {"gerar", incorpora::cli::runGerar},
   };
   return map;
 }

@@ -1,30 +1,97 @@
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <optional>
 
 #include "cli/options.h"
-#include "platform/db/connection.h"
+#include "scenario/build.h"
+#include "scenario/installation.h"
 
 namespace incorpora::cli {
+namespace {
 
-// demo DIR: creates a fresh embedded database under DIR and reads a line from it.
+namespace fs = std::filesystem;
+
+constexpr const char* kClientLibrary = "libfbclient.so.2";
+constexpr const char* kUsage =
+    "uso: incorpora-cli demo PASTA [--tamanho minimo|pequeno|grande] [--semente N]\n";
+
+struct DemoOptions {
+  fs::path dir;
+  scenario::ScenarioOptions scenario;
+  std::string sizeName = "pequeno";
+};
+
+std::optional<DemoOptions> parse(const Args& args) {
+  static const std::map<std::string, scenario::ScenarioSize> sizes = {
+      {"minimo", scenario::ScenarioSize::Tiny},
+      {"pequeno", scenario::ScenarioSize::Small},
+      {"grande", scenario::ScenarioSize::Large}};
+  DemoOptions options;
+  options.scenario.size = scenario::ScenarioSize::Small;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--tamanho" && i + 1 < args.size() && sizes.contains(args[i + 1])) {
+      options.sizeName = args[++i];
+      options.scenario.size = sizes.at(options.sizeName);
+    } else if (args[i] == "--semente" && i + 1 < args.size()) {
+      try {
+        options.scenario.seed = std::stoull(args[++i]);
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+    } else if (options.dir.empty() && !args[i].starts_with("--")) {
+      options.dir = fs::absolute(args[i]);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.dir.empty()) return std::nullopt;
+  return options;
+}
+
+std::string megabytes(const fs::path& file) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", fs::file_size(file) / (1024.0 * 1024.0));
+  return text;
+}
+
+void print(const std::string& name, const scenario::Installation& installation) {
+  std::cout << "  " << name << ": " << installation.folder.string() << "\n"
+            << "    configuração:    " << installation.settings.string() << "\n"
+            << "    base do ano:     " << installation.yearlyDatabase.string() << " ("
+            << megabytes(installation.yearlyDatabase) << ")\n"
+            << "    plano de contas: " << installation.chart.string() << " ("
+            << megabytes(installation.chart) << ")\n";
+}
+
+}  // namespace
+
+// demo DIR: an entity's installation (DIR/entidade) and the city hall's (DIR/prefeitura), each
+// with its VELU.INI, its yearly database and the chart-of-accounts database, built from one
+// scenario.
 int runDemo(const GlobalOptions&, const Args& args) {
-  if (args.empty()) {
-    std::cerr << "uso: incorpora-cli demo PASTA\n";
+  auto options = parse(args);
+  if (!options) {
+    std::cerr << kUsage;
     return 2;
   }
-  std::filesystem::path dir = std::filesystem::absolute(args[0]);
-  std::filesystem::create_directories(dir);
-  std::filesystem::path file = dir / "DEMO.FDB";
-  std::filesystem::remove(file);
-  db::ConnectParams params;
-  params.database = file.string();
-  auto conn = db::Connection::create("libfbclient.so.2", params);
-  auto row = conn->queryOne(
-      "SELECT rdb$get_context('SYSTEM','ENGINE_VERSION') AS VERSAO, CURRENT_DATE AS HOJE "
-      "FROM rdb$database");
-  std::cout << "Base de dados criada em " << file.string() << " (Firebird "
-            << (*row)["VERSAO"].asText() << ", data do servidor " << (*row)["HOJE"].asText()
-            << ")\n";
+  auto start = std::chrono::steady_clock::now();
+  auto description = scenario::describeScenario(options->scenario);
+  auto demo = scenario::createDemoInstallation(options->dir, description, kClientLibrary);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::cout << "Instalação de demonstração em " << options->dir.string() << " (tamanho "
+            << options->sizeName << ", semente " << options->scenario.seed << ", exercício "
+            << options->scenario.year << ")\n";
+  print("Entidade (" + description.entity.clientName + ")", demo.entity);
+  print("Prefeitura (" + description.cityHall.clientName + ")", demo.cityHall);
+  char elapsed[32];
+  std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
+  std::cout << "  " << demo.rows << " registros gravados em " << elapsed << " s\n"
+            << "  Usuário das bases: " << scenario::kDatabaseUser
+            << "; use --home com a pasta da instalação.\n";
   return 0;
 }
 

@@ -4,7 +4,8 @@
 
 namespace incorpora {
 
-// The executable's version text, compiled in from the project version (e.g. "1.0.0").
-std::string ExeVersionText();
+// The executable's version as four numbers joined by "." (major.minor.release.build), compiled in
+// from the project version; with a prefix that is not blank: prefix + " (" + version + ")".
+std::string ExeVersionText(const std::string& prefix = "");
 
 }  // namespace incorpora

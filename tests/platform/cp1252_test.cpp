@@ -8,7 +8,9 @@ namespace {
 TEST(Cp1252, PortugueseTextRoundTrips) {
   std::string utf8 = "Ação º Çé ã € “aspas”";
   std::string bytes = utf8ToCp1252(utf8);
-  EXPECT_EQ(bytes, "A\xE7\xE3o \xBA \xC7\xE9 \xE3 \x80 \x93" "aspas\x94");
+  EXPECT_EQ(bytes,
+            "A\xE7\xE3o \xBA \xC7\xE9 \xE3 \x80 \x93"
+            "aspas\x94");
   EXPECT_EQ(cp1252ToUtf8(bytes), utf8);
 }
 
@@ -20,8 +22,22 @@ TEST(Cp1252, EveryByteRoundTrips) {
 
 TEST(Cp1252, RefusesWhatItCannotHold) {
   EXPECT_THROW(utf8ToCp1252("中"), std::invalid_argument);
-  EXPECT_THROW(utf8ToCp1252("\xC3"), std::invalid_argument);     // truncated sequence
+  EXPECT_THROW(utf8ToCp1252("\xC3"), std::invalid_argument);       // truncated sequence
   EXPECT_THROW(utf8ToCp1252("\xE9t\xE9"), std::invalid_argument);  // Latin-1 bytes, not UTF-8
+}
+
+}  // namespace
+}  // namespace incorpora::text
+
+namespace incorpora::text {
+namespace {
+
+TEST(Utf8, TellsWellFormedFromNot) {
+  EXPECT_TRUE(isValidUtf8("Ação 中 €"));
+  EXPECT_TRUE(isValidUtf8(""));
+  EXPECT_FALSE(isValidUtf8("A\xE7\xE3o"));  // Windows-1252 bytes
+  EXPECT_FALSE(isValidUtf8("\xC3"));
+  EXPECT_FALSE(isValidUtf8("\xE2\x82"));
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST_F(DbErrors, TextNamesWhatWasViolated) {
     const char* sql;
     const char* expected;
   } cases[] = {
-      {"INSERT INTO T VALUES (1, 1, 'x')", "violation of PRIMARY or UNIQUE KEY constraint \"PK_T\""},
+      {"INSERT INTO T VALUES (1, 1, 'x')",
+       "violation of PRIMARY or UNIQUE KEY constraint \"PK_T\""},
       {"INSERT INTO T VALUES (2, 99, 'y')", "violation of FOREIGN KEY constraint \"FK_T_M\""},
       {"DELETE FROM M", "violation of FOREIGN KEY constraint \"FK_T_M\""},
       {"INSERT INTO T VALUES (3, 1, 'um')", "in unique index \"UNQ1_T\""},
@@ -54,6 +55,13 @@ TEST_F(DbErrors, TextNamesWhatWasViolated) {
     EXPECT_NE(errorOf([&] { db().execute(c.sql); }).find(c.expected), std::string::npos)
         << errorOf([&] { db().execute(c.sql); });
   }
+}
+
+TEST_F(DbErrors, AccentedExceptionTextReadsAsUtf8) {
+  db().execute("CREATE EXCEPTION BLOQUEIO 'Operação não permitida!'");
+  db().execute("CREATE TRIGGER T_BD FOR T BEFORE DELETE AS BEGIN EXCEPTION BLOQUEIO; END");
+  std::string text = errorOf([&] { db().execute("DELETE FROM T"); });
+  EXPECT_NE(text.find("Operação não permitida!"), std::string::npos) << text;
 }
 
 TEST_F(DbErrors, CarriesFirebirdCodes) {

@@ -59,7 +59,9 @@ TEST_F(DbValues, NumericColumnRoundsExtraDecimals) {
     int id;
     const char* in;
     const char* stored;
-  } cases[] = {{1, "10.005", "10.01"}, {2, "-10.005", "-10.01"}, {3, "10.0049", "10.00"},
+  } cases[] = {{1, "10.005", "10.01"},
+               {2, "-10.005", "-10.01"},
+               {3, "10.0049", "10.00"},
                {4, "1234,5", "1234.50"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -90,8 +92,9 @@ TEST_F(DbValues, AccentedTextIsStoredAsWin1252) {
   EXPECT_EQ(read(1, "NOME").asText(), text);
   EXPECT_EQ(read(2, "OBS").asText(), text + std::string(40000, 'x'));
   EXPECT_EQ(read(3, "COD").asText(), "çã   ");
-  auto bytes = db().queryOne("SELECT OCTET_LENGTH(NOME), ASCII_VAL(SUBSTRING(NOME FROM 2 FOR 1)) "
-                             "FROM T WHERE ID = 1");
+  auto bytes = db().queryOne(
+      "SELECT OCTET_LENGTH(NOME), ASCII_VAL(SUBSTRING(NOME FROM 2 FOR 1)) "
+      "FROM T WHERE ID = 1");
   EXPECT_EQ((*bytes)[0].asInt(), 12);    // one byte a character
   EXPECT_EQ((*bytes)[1].asInt(), 0xE7);  // ç in Windows-1252
   EXPECT_THROW(insert(4, "NOME", "中文"), std::invalid_argument);
@@ -113,8 +116,8 @@ TEST_F(DbValues, ReturningBringsBackWhatTheDatabaseAssigned) {
       "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN "
       "IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = GEN_ID(GEN_T, 1) + 100; END");
   auto first = db().execute("INSERT INTO T (ID, NOME) VALUES (?, ?) RETURNING ID", {0, "a"});
-  auto second = db().execute("INSERT INTO T (ID, NOME) VALUES (?, ?) RETURNING ID, NOME",
-                             {Value(), "b"});
+  auto second =
+      db().execute("INSERT INTO T (ID, NOME) VALUES (?, ?) RETURNING ID, NOME", {Value(), "b"});
   ASSERT_TRUE(first.returned && second.returned);
   EXPECT_EQ((*first.returned)["ID"].asInt(), 101);
   EXPECT_EQ((*second.returned)["ID"].asInt(), 102);

@@ -16,8 +16,8 @@ std::string clientLibrary() {
 fs::path scratchDir() {
   // Never destroyed: the clean-up at exit runs after static destructors.
   static const fs::path* dir = [] {
-    auto* d = new fs::path(fs::temp_directory_path() /
-                           ("incorpora-test-" + std::to_string(getpid())));
+    auto* d =
+        new fs::path(fs::temp_directory_path() / ("incorpora-test-" + std::to_string(getpid())));
     fs::create_directories(*d);
     std::atexit([] {
       std::error_code ignored;

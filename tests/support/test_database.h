@@ -23,8 +23,8 @@ db::ConnectParams embedded(const std::filesystem::path& file);
 // A fresh embedded database: a copy of the template named templateName, which `build` fills the
 // first time the name is asked for in this process (on a new empty database, which it must
 // leave committed). Later calls only copy the file.
-std::unique_ptr<db::Connection> freshDatabase(
-    const std::string& templateName, const std::function<void(db::Connection&)>& build);
+std::unique_ptr<db::Connection> freshDatabase(const std::string& templateName,
+                                              const std::function<void(db::Connection&)>& build);
 
 // A test with a fresh empty database.
 class DatabaseTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/db/error.h"
+#include "platform/text/cp1252.h"
 
 namespace incorpora::db {
 namespace {
@@ -32,6 +33,13 @@ void shutdownAtExit(Firebird::IMaster* master) {
     provider->release();
     status.dispose();
   });
+}
+
+// Status texts mix ASCII, file names (UTF-8) and messages in the connection's character set
+// (a trigger's exception text arrives as WIN1252 bytes): text that is not UTF-8 is read as WIN1252.
+std::string readableText(const char* raw) {
+  std::string text(raw);
+  return text::isValidUtf8(text) ? text : text::cp1252ToUtf8(text);
 }
 
 }  // namespace
@@ -76,7 +84,7 @@ void ClientLibrary::raise(const Firebird::IStatus* status) const {
   int sqlcode = sqlcode_ ? sqlcode_(errors) : 0;
   char sqlstate[6] = "";
   if (sqlstate_) sqlstate_(sqlstate, errors);
-  throw Error(text, gdsCodes(errors), sqlcode, sqlstate);
+  throw Error(readableText(text), gdsCodes(errors), sqlcode, sqlstate);
 }
 
 }  // namespace incorpora::db

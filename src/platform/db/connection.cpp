@@ -79,10 +79,9 @@ void Connection::attach(const std::string& libraryName, const ConnectParams& par
   XpbPtr dpb = buildDpb(*lib_, st, params, create);
   auto* provider = lib_->provider();
   const char* path = params.database.c_str();
-  attachment_ = create ? provider->createDatabase(&st, path, dpb->getBufferLength(&st),
-                                                  dpb->getBuffer(&st))
-                       : provider->attachDatabase(&st, path, dpb->getBufferLength(&st),
-                                                  dpb->getBuffer(&st));
+  attachment_ =
+      create ? provider->createDatabase(&st, path, dpb->getBufferLength(&st), dpb->getBuffer(&st))
+             : provider->attachDatabase(&st, path, dpb->getBufferLength(&st), dpb->getBuffer(&st));
   database_ = params.database;
 }
 

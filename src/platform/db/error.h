@@ -11,8 +11,8 @@ namespace incorpora::db {
 // (lines joined by "\n-"), so constraint, index, trigger and exception names are in it.
 class Error : public std::runtime_error {
  public:
-  explicit Error(const std::string& text, std::vector<std::intptr_t> gdsCodes = {},
-                 int sqlCode = 0, std::string sqlState = {})
+  explicit Error(const std::string& text, std::vector<std::intptr_t> gdsCodes = {}, int sqlCode = 0,
+                 std::string sqlState = {})
       : std::runtime_error(text),
         gdsCodes_(std::move(gdsCodes)),
         sqlCode_(sqlCode),

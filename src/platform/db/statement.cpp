@@ -100,9 +100,9 @@ Statement::Statement(Connection& conn, std::string sql)
   Firebird::ITransaction* tx = conn.transaction_;
   Firebird::ITransaction* temp = tx ? nullptr : conn.beginTransaction(true);
   try {
-    stmt_ = conn.attachment_->prepare(&st, tx ? tx : temp, 0, conn.toDatabase(sql_).c_str(),
-                                      SQL_DIALECT_V6,
-                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    stmt_ =
+        conn.attachment_->prepare(&st, tx ? tx : temp, 0, conn.toDatabase(sql_).c_str(),
+                                  SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     if (temp) temp->commit(&st);
   } catch (...) {
     if (temp) discard(*lib_, temp);
@@ -147,8 +147,8 @@ void Statement::describeOutput() {
     c.type = columnType(fetch, c.scale);
     c.nullable = out->isNullable(&st, i);
     c.textBlob = type == SQL_BLOB && out->getSubType(&st, i) == kTextSubType;
-    unsigned bytesPerChar = conn_.charsetId_ == 4 && (fetch == SQL_TEXT || fetch == SQL_VARYING)
-                                ? 4 : 1;
+    unsigned bytesPerChar =
+        conn_.charsetId_ == 4 && (fetch == SQL_TEXT || fetch == SQL_VARYING) ? 4 : 1;
     c.length = static_cast<int>(out->getLength(&st, i) / bytesPerChar);
     columns->push_back(std::move(c));
   }
@@ -213,7 +213,8 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
     ParamSlot& s = slots[i];
     if (paramTypes_[i] == SQL_BLOB || paramTypes_[i] == SQL_BLOB + 1) {
       s = {SQL_BLOB, sizeof(ISC_QUAD), 0, paramTypes_[i] == SQL_BLOB ? kTextSubType : 0};
-      if (!v.isNull()) texts[i] = paramTypes_[i] == SQL_BLOB ? conn_.toDatabase(v.asText()) : v.asText();
+      if (!v.isNull())
+        texts[i] = paramTypes_[i] == SQL_BLOB ? conn_.toDatabase(v.asText()) : v.asText();
       continue;
     }
     switch (v.kind()) {
@@ -277,9 +278,9 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
         break;
       case SQL_TIMESTAMP: {
         auto t = v.asTimestamp();
-        ISC_TIMESTAMP ts{t.date.dayNumber(),
-                         static_cast<ISC_TIME>(((t.hour * 60 + t.minute) * 60 + t.second) * 10000 +
-                                               t.fraction)};
+        ISC_TIMESTAMP ts{
+            t.date.dayNumber(),
+            static_cast<ISC_TIME>(((t.hour * 60 + t.minute) * 60 + t.second) * 10000 + t.fraction)};
         store(p, ts);
         break;
       }
@@ -298,9 +299,7 @@ Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) c
       continue;
     }
     const unsigned char* p = buf + f.offset;
-    auto integral = [&](std::int64_t n) {
-      return f.scale ? Value(Decimal{n, f.scale}) : Value(n);
-    };
+    auto integral = [&](std::int64_t n) { return f.scale ? Value(Decimal{n, f.scale}) : Value(n); };
     switch (f.type) {
       case SQL_SHORT:
         values.push_back(integral(load<std::int16_t>(p)));
@@ -315,8 +314,8 @@ Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) c
         values.emplace_back(load<double>(p));
         break;
       case SQL_TEXT:
-        values.emplace_back(conn_.fromDatabase(
-            std::string_view(reinterpret_cast<const char*>(p), f.length)));
+        values.emplace_back(
+            conn_.fromDatabase(std::string_view(reinterpret_cast<const char*>(p), f.length)));
         break;
       case SQL_VARYING:
         values.emplace_back(conn_.fromDatabase(

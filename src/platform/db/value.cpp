@@ -14,12 +14,12 @@ namespace {
 std::string decimalText(Decimal d) {
   std::string digits = std::to_string(d.units < 0 ? -static_cast<unsigned long long>(d.units)
                                                   : static_cast<unsigned long long>(d.units));
-  if (d.scale > 0) {
-    if (digits.size() <= static_cast<std::size_t>(d.scale))
-      digits.insert(0, d.scale + 1 - digits.size(), '0');
-    digits.insert(digits.size() - d.scale, ".");
-  }
-  return (d.units < 0 ? "-" : "") + digits;
+  std::string sign = d.units < 0 ? "-" : "";
+  if (d.scale <= 0) return sign + digits;
+  auto scale = static_cast<std::size_t>(d.scale);
+  if (digits.size() <= scale) digits = std::string(scale + 1 - digits.size(), '0') + digits;
+  std::size_t point = digits.size() - scale;
+  return sign + digits.substr(0, point) + "." + digits.substr(point);
 }
 
 std::string doubleText(double v) {

@@ -13,4 +13,7 @@ std::string cp1252ToUtf8(std::string_view bytes);
 // one that Windows-1252 cannot represent, or when the text is not valid UTF-8.
 std::string utf8ToCp1252(std::string_view utf8);
 
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
 }  // namespace incorpora::text

@@ -52,4 +52,10 @@ std::string Date::iso() const {
   return buf;
 }
 
+std::string Date::dmy(char separator) const {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", day, separator, month, separator, year);
+  return buf;
+}
+
 }  // namespace incorpora::text

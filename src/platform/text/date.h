@@ -18,6 +18,8 @@ struct Date {
   static int daysInMonth(int year, int month);
   // "YYYY-MM-DD"
   std::string iso() const;
+  // Day, month and year with the separator between: "31.03.2018" for '.'.
+  std::string dmy(char separator) const;
   auto operator<=>(const Date&) const = default;
 };
 

@@ -1,0 +1,71 @@
+// Scenario builder figures: how long the large scenario (thousands of allocations, hundreds of
+// thousands of commitments) takes to describe and to write, and how big its databases are.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/db/connection.h"
+#include "scenario/build.h"
+
+namespace {
+
+using namespace incorpora;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double megabytes(const fs::path& file) { return fs::file_size(file) / (1024.0 * 1024.0); }
+
+}  // namespace
+
+int main() {
+  const char* library = std::getenv("INCORPORA_FBCLIENT");
+  const std::string libraryName = library && *library ? library : "libfbclient.so.2";
+  fs::path dir =
+      fs::temp_directory_path() / ("incorpora-scenario-bench-" + std::to_string(getpid()));
+  scenario::ScenarioFiles files{dir / "entidade" / "VELU2018.FDB",
+                                dir / "prefeitura" / "VELU2018.FDB", dir / "TCE_PCASP.FDB"};
+
+  auto start = Clock::now();
+  auto description = scenario::describeScenario({1, scenario::ScenarioSize::Large});
+  double describeSeconds = secondsSince(start);
+
+  start = Clock::now();
+  std::int64_t rows = scenario::buildScenario(description, files, libraryName);
+  double buildSeconds = secondsSince(start);
+
+  std::printf("large scenario: %zu allocations, %zu commitments, %zu liquidations, %zu payments\n",
+              description.entity.allocations.size(), description.entity.commitments.size(),
+              description.entity.liquidations.size(), description.entity.payments.size());
+  std::printf("%-40s %10.2f s\n", "describe", describeSeconds);
+  std::printf("%-40s %10.2f s  (%lld rows, %.0f rows/s)\n", "create and fill the databases",
+              buildSeconds, static_cast<long long>(rows), rows / buildSeconds);
+  std::printf("%-40s %10.1f MB\n", "entity database", megabytes(files.entity));
+  std::printf("%-40s %10.1f MB\n", "city hall database", megabytes(files.cityHall));
+  std::printf("%-40s %10.1f MB\n", "chart-of-accounts database", megabytes(files.chart));
+
+  // What one full pass of the situation procedures costs on that entity.
+  db::ConnectParams params;
+  params.database = files.entity.string();
+  params.user = scenario::kDatabaseUser;
+  db::Connection entity(libraryName, params);
+  const char* queries[][2] = {
+      {"CALCULA_SITUACAO, whole year", "SELECT COUNT(*) FROM CALCULA_SITUACAO('31.12.2018')"},
+      {"DESPESA_NIVEL, whole year",
+       "SELECT COUNT(*) FROM DESPESA_NIVEL('01.01.2018', '31.12.2018')"},
+  };
+  for (const auto& [name, sql] : queries) {
+    start = Clock::now();
+    entity.queryOne(sql);
+    std::printf("%-40s %10.2f s\n", name, secondsSince(start));
+  }
+  fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,41 @@
+/* The chart-of-accounts database TCE_PCASP.FDB: what the state profile is read from. */
+
+ALTER DATABASE SET DEFAULT CHARACTER SET WIN1252;
+
+CREATE TABLE ESTADOS_PCASP (
+  UF                      VARCHAR(2) NOT NULL,
+  NOME                    VARCHAR(40),
+  UTILIZA_RECEITA_PADRAO  VARCHAR(1),
+  UTILIZA_DESPESA_PADRAO  VARCHAR(1),
+  UTILIZA_PLANO_PADRAO    VARCHAR(1),
+  EXERC_INICIAL           VARCHAR(4),
+  CONSTRAINT PK_ESTADOS_PCASP PRIMARY KEY (UF)
+);
+
+INSERT INTO ESTADOS_PCASP VALUES ('AC', 'Acre', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('AL', 'Alagoas', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('AM', 'Amazonas', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('AP', 'Amapá', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('BA', 'Bahia', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('CE', 'Ceará', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('DF', 'Distrito Federal', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('ES', 'Espírito Santo', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('GO', 'Goiás', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('MA', 'Maranhão', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('MG', 'Minas Gerais', 'N', 'N', 'N', '2016');
+INSERT INTO ESTADOS_PCASP VALUES ('MS', 'Mato Grosso do Sul', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('MT', 'Mato Grosso', 'S', 'N', 'N', '2014');
+INSERT INTO ESTADOS_PCASP VALUES ('PA', 'Pará', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('PB', 'Paraíba', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('PE', 'Pernambuco', 'S', 'S', 'N', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('PI', 'Piauí', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('PR', 'Paraná', 'N', 'N', 'N', '2013');
+INSERT INTO ESTADOS_PCASP VALUES ('RJ', 'Rio de Janeiro', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('RN', 'Rio Grande do Norte', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('RO', 'Rondônia', 'N', 'N', 'N', '2014');
+INSERT INTO ESTADOS_PCASP VALUES ('RR', 'Roraima', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('RS', 'Rio Grande do Sul', 'N', 'N', 'N', '2013');
+INSERT INTO ESTADOS_PCASP VALUES ('SC', 'Santa Catarina', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('SE', 'Sergipe', 'S', 'S', 'S', '2015');
+INSERT INTO ESTADOS_PCASP VALUES ('SP', 'São Paulo', 'S', 'S', 'S', '2014');
+INSERT INTO ESTADOS_PCASP VALUES ('TO', 'Tocantins', 'N', 'N', 'N', '2014');

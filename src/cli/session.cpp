@@ -1,0 +1,59 @@
+#include "cli/session.h"
+
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/startup.h"
+
+namespace incorpora::cli {
+
+namespace {
+
+std::vector<std::string> readAnswers(const std::string& file) {
+  std::vector<std::string> answers;
+  if (file.empty()) return answers;
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("não foi possível ler o arquivo de respostas " + file);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    answers.push_back(line);
+  }
+  return answers;
+}
+
+app::Installation installationOf(const GlobalOptions& options) {
+  app::Installation installation = app::Installation::current();
+  if (!options.home.empty()) installation.folder = options.home;
+  return installation;
+}
+
+}  // namespace
+
+Session::Session(const GlobalOptions& options) : ui_(readAnswers(options.answersFile)) {
+  if (options.answers == "sim") ui_.setStandingAnswer(ui::Answer::Yes);
+  if (options.answers == "nao") ui_.setStandingAnswer(ui::Answer::No);
+  ui_.setEcho(&std::cout);
+  app_ = std::make_unique<app::Application>(ui_, installationOf(options));
+}
+
+Session::~Session() = default;
+
+bool Session::Start() {
+  dm_ = app::CreateDataModule(*app_);
+  return !app_->Terminated();
+}
+
+int Session::Run(const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const ui::UnexpectedQuestion& question) {
+    std::cerr << "erro: " << question.what << "\n";
+    return 3;
+  } catch (...) {
+    app_->HandleException(std::current_exception());
+    return 1;
+  }
+}
+
+}  // namespace incorpora::cli

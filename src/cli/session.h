@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/application.h"
+#include "app/tdm.h"
+#include "cli/options.h"
+#include "platform/ui/scripted_ui.h"
+
+namespace incorpora::cli {
+
+// A command's run in an installation, as the desktop program starts: every box is printed as a
+// line "[caption] text" on standard output and questions are answered from --sim, --nao or
+// --respostas; the main data module connects as at the program's start-up.
+class Session {
+ public:
+  // Throws std::runtime_error when the answers file cannot be read.
+  explicit Session(const GlobalOptions& options);
+  ~Session();
+
+  ui::ScriptedUi& ui() { return ui_; }
+  app::Application& application() { return *app_; }
+  app::TDM& dm() { return *dm_; }
+
+  // Creates the main data module; false when start-up asked the program to end.
+  bool Start();
+  // Runs a command's work: an exception it lets out goes to the program's exception handler.
+  // Returns the work's exit status, 1 after an exception, 3 after a question the answers did not
+  // foresee.
+  int Run(const std::function<int()>& work);
+
+ private:
+  ui::ScriptedUi ui_;
+  std::unique_ptr<app::Application> app_;
+  std::unique_ptr<app::TDM> dm_;
+};
+
+}  // namespace incorpora::cli

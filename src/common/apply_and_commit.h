@@ -1,0 +1,16 @@
+#pragma once
+
+namespace incorpora::app {
+class SqlConnection;
+}
+namespace incorpora::dataset {
+class Dataset;
+}
+
+namespace incorpora {
+
+// Posts a pending edit and writes the dataset's changes in one transaction, committed only when
+// every row went through; nothing is shown.
+void ApplyAndCommit(app::SqlConnection& connection, dataset::Dataset& cds);
+
+}  // namespace incorpora

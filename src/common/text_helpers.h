@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace incorpora {
+
+// Upper- and lower-casing of the letters a to z only: accented letters keep their case, as the
+// system's message matching expects.
+std::string Upper(std::string text);
+std::string Lower(std::string text);
+// Without leading and trailing blanks and control characters.
+std::string Trim(const std::string& text);
+
+// A copy of text with every `from` replaced by `to`.
+std::string ReplaceChar(std::string text, char from, char to);
+// A copy of text without "-", "." and "/".
+std::string StripCodeSeparators(const std::string& text);
+
+}  // namespace incorpora

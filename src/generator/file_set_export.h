@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "generator/entity_filter.h"
+#include "platform/db/connection.h"
+
+namespace incorpora::generator {
+
+// Writes the file set of months 1..month from the filled staging tables, in the set's order:
+// DECRETO, PLANO, the journal of each month, INCORPA, INCORPAD, INCORPAE, INCORPVER. Each name
+// is appended to `folder` exactly as typed (a folder without its trailing separator gets the
+// names glued on); "\" and "/" both separate.
+void ExportFileSet(db::Connection& db, const EntityFilter& filter, int month,
+                   const std::string& folder, const std::string& version);
+
+}  // namespace incorpora::generator

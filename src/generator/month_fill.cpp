@@ -1,0 +1,237 @@
+#include "generator/month_fill.h"
+
+#include <algorithm>
+
+#include "common/text_helpers.h"
+
+namespace incorpora::generator {
+namespace {
+
+using text::Currency;
+using text::Date;
+
+constexpr const char* kIncorpaColumns[] = {
+    "MES",    "FICHA",           "QUANTAS",         "CODLO",          "CFPRO",    "CATEC",
+    "DOTAC",  "VINGRUPO",        "VINCODIGO",       "FONINDUSO",      "FONGRUPO", "FONCODIGO",
+    "ESFERA", "BALCO",           "BALCO_TCE",       "NOMECODLO",      "VADEM",    "VAPAG",
+    "LIQ",    "VADEM_ACUMULADO", "VAPAG_ACUMULADO", "LIQ_ACUMULADO",  "APAGAR",   "ALTDO",
+    "CODRE",  "NOMRE",           "VAREC",           "VAREC_ACUMULADO"};
+
+std::string insertIncorpa() {
+  std::string columns, marks;
+  for (const char* c : kIncorpaColumns) {
+    columns += std::string(columns.empty() ? "" : ",") + c;
+    marks += marks.empty() ? "?" : ",?";
+  }
+  return "INSERT INTO INCORPA (" + columns + ") VALUES (" + marks + ")";
+}
+
+// The pairs of allocation and category to export; {f} marks the entity filter.
+constexpr const char* kPairs =
+    "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,"
+    "DESDIS.FONCODIGO,DESDIS.TIPO,   DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,"
+    "DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA FROM DESDIS LEFT JOIN DESPES ON "
+    "DESPES.FICHA=DESDIS.FICHA WHERE EXTRA='N' {f} AND DESPES.CATEC IS NOT NULL  GROUP BY "
+    "DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,"
+    "DESDIS.FONCODIGO,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, DESDIS.BALCO,"
+    "DESDIS.BALCO_TCE,DESDIS.EXTRA ,DESDIS.ESFERA UNION SELECT DESDIS.FICHA,DESDIS.VINGRUPO,"
+    "DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, "
+    "DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA "
+    ",DESDIS.ESFERA FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA WHERE EXTRA='S' "
+    "{f} GROUP BY DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,"
+    "DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, "
+    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA ";
+
+constexpr const char* kBudgetPairs =
+    "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,"
+    "DESDIS.FONCODIGO,DESDIS.ESFERA,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,"
+    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA FROM DESDIS LEFT JOIN DESPES ON "
+    "DESPES.FICHA=DESDIS.FICHA  WHERE EXTRA='N' AND DESPES.CATEC IS NOT NULL {f}GROUP BY "
+    "1,2,3,4,5,6,7,8,9,10,11,12,13,14 ";
+
+// When no budget allocation has a commitment, the first budget allocation is exported anyway.
+constexpr const char* kFallbackPairs =
+    "SELECT FIRST 1 DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,"
+    "DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.ESFERA,DESDIS.TIPO, "
+    "COALESCE(DESPES.CATEC,DESDIS.CATEC) CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,"
+    "DESDIS.BALCO_TCE,DESDIS.EXTRA FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA "
+    "WHERE EXTRA='N' {f}GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14  UNION SELECT DESDIS.FICHA,"
+    "DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,DESDIS.FONCODIGO,"
+    "DESDIS.ESFERA,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,"
+    "DESDIS.BALCO_TCE,DESDIS.EXTRA FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA "
+    "WHERE EXTRA='S' {f}GROUP BY DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,"
+    "DESDIS.FONINDUSO,DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.ESFERA,DESDIS.TIPO, "
+    "DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA ";
+
+// Year of origin of a carried-over commitment: ANO_RESTO, or the year of its date.
+constexpr const char* kCarriedOver =
+    "INSERT INTO INCORPAE (TIPO,PROCESSADO,ANO_RESTO,MES_LANC,CODLO,CFPRO,CATEC,VADEM,VALIQ,"
+    "VAPAG,VADEM_INICIAL) SELECT 'E',DESDIS.RPROC,CASE WHEN ANO_RESTO='' THEN EXTRACT(YEAR FROM "
+    "DESPES.DATAE) ELSE COALESCE(DESPES.ANO_RESTO,EXTRACT(YEAR FROM DESPES.DATAE)) END "
+    "ANO_RESTO,CAST(? AS INTEGER),DESPES.CODLO_ANT,DESPES.CFPRO_ANT,DESPES.CATEC_ANT,"
+    "SUM(A.VADEM),SUM(A.VALIQ),SUM(A.VAPAG), (     SELECT SUM(X.VADEM)     FROM "
+    "CALCULA_SITUACAO(?) X     INNER JOIN DESDIS Y ON Y.FICHA=X.FICHA     INNER JOIN DESPES Z "
+    "ON Z.PKEMP=X.PKEMP     WHERE Y.BALCO LIKE '3211%'     AND Y.RPROC = DESDIS.RPROC     AND "
+    "CASE WHEN Z.ANO_RESTO='' THEN EXTRACT(YEAR FROM Z.DATAE) ELSE COALESCE(Z.ANO_RESTO,"
+    "EXTRACT(YEAR FROM Z.DATAE)) END =       CASE WHEN DESPES.ANO_RESTO='' THEN EXTRACT(YEAR "
+    "FROM DESPES.DATAE) ELSE COALESCE(DESPES.ANO_RESTO,EXTRACT(YEAR FROM DESPES.DATAE)) END     "
+    "AND Z.CODLO_ANT = DESPES.CODLO_ANT     AND Z.CFPRO_ANT = DESPES.CFPRO_ANT     AND "
+    "Z.CATEC_ANT = DESPES.CATEC_ANT ) FROM CALCULA_SITUACAO(?) A  INNER JOIN DESDIS ON "
+    "DESDIS.FICHA=A.FICHA  INNER JOIN DESPES ON DESPES.PKEMP=A.PKEMP  WHERE DESDIS.BALCO LIKE "
+    "'3211%' {f} GROUP BY 1,2,3,4,5,6,7 ";
+
+std::string withFilter(std::string sql, const std::string& clause) {
+  for (std::size_t at; (at = sql.find("{f}")) != std::string::npos;) sql.replace(at, 3, clause);
+  return sql;
+}
+
+}  // namespace
+
+MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year)
+    : db_(db), filter_(std::move(filter)), year_(year) {}
+
+void MonthFill::fill(int month) {
+  Date ini{year_, month, 1};
+  Date fim{year_, month, Date::daysInMonth(year_, month)};
+  loadDirectories();
+  carriedOver(month, fim);
+  revenue(month, ini, fim);
+  expenditure(month, ini, fim);
+}
+
+void MonthFill::loadDirectories() {
+  if (directoriesLoaded_) return;
+  db::Params params;
+  filter_.bind(params);
+  for (auto rs = db_.query(
+           "SELECT RECDIS.CODRE,RECTAB.NOMRE,RECDIS.BALCO,RECDIS.BALCO_TCE FROM RECDIS LEFT "
+           "JOIN RECTAB ON RECDIS.CODRE=RECTAB.CODRE WHERE RECDIS.FICHA>0 " +
+               filter_.sql("RECDIS"),
+           params);
+       rs.next();)
+    revenueDirectory_.emplace(rs["CODRE"].asText(),
+                              RevenueInfo{rs["NOMRE"], rs["BALCO"], rs["BALCO_TCE"]});
+  for (auto rs = db_.query("SELECT CODLO,NOME FROM TABUNIDADE"); rs.next();)
+    unitNames_.emplace(rs["CODLO"].asText(), rs["NOME"]);
+  for (auto rs = db_.query("SELECT FICHA,DOTAC FROM DESDIS"); rs.next();)
+    budgetAmounts_.emplace(rs["FICHA"].asInt(), rs["DOTAC"]);
+  directoriesLoaded_ = true;
+}
+
+void MonthFill::carriedOver(int month, const Date& fim) {
+  db::Params params{month, Date{year_, 1, 1}, fim};
+  filter_.bind(params);
+  db_.execute(withFilter(kCarriedOver, filter_.sql("DESDIS")), params);
+}
+
+void MonthFill::insert(const std::map<std::string, db::Value>& row) {
+  db::Params params;
+  for (const char* column : kIncorpaColumns) {
+    auto it = row.find(column);
+    params.push_back(it == row.end() ? db::Value() : it->second);
+  }
+  db_.execute(insertIncorpa(), params);
+}
+
+void MonthFill::revenue(int month, const Date& ini, const Date& fim) {
+  std::vector<std::map<std::string, db::Value>> rows;
+  auto describe = [&](std::map<std::string, db::Value>& row, const db::Value& codre) {
+    row["MES"] = month;
+    row["CODRE"] = codre;
+    auto it = revenueDirectory_.find(codre.asText());
+    if (it == revenueDirectory_.end()) return;
+    row["NOMRE"] = it->second.nomre;
+    row["BALCO"] = it->second.balco;
+    row["BALCO_TCE"] = it->second.balcoTce;
+  };
+  for (const auto& [codre, sum] : revenueOfMonth(db_, filter_, ini, fim)) {
+    describe(rows.emplace_back(), codre);
+    rows.back()["VAREC"] = sum;
+  }
+  for (const auto& [codre, sum] : revenueToDate(db_, filter_, fim)) {
+    auto found = std::find_if(rows.begin(), rows.end(),
+                              [&](const auto& r) { return r.at("CODRE") == codre; });
+    if (found == rows.end()) {
+      describe(rows.emplace_back(), codre);
+      found = rows.end() - 1;
+    }
+    (*found)["VAREC_ACUMULADO"] = sum;
+  }
+  db_.startTransaction();
+  try {
+    for (const auto& row : rows) insert(row);
+    db_.commit();
+  } catch (...) {
+    db_.rollback();
+    throw;
+  }
+}
+
+std::vector<db::Row> MonthFill::allocationPairs() {
+  auto run = [&](const char* sql, int filterUses) {
+    db::Params params;
+    for (int i = 0; i < filterUses; ++i) filter_.bind(params);
+    std::vector<db::Row> rows;
+    for (auto rs = db_.query(withFilter(sql, filter_.sql("DESDIS")), params); rs.next();)
+      rows.push_back(rs.row());
+    return rows;
+  };
+  if (run(kBudgetPairs, 1).empty()) return run(kFallbackPairs, 2);
+  return run(kPairs, 2);
+}
+
+db::Value MonthFill::quantas(std::int64_t ficha) {
+  if (auto it = quantas_.find(ficha); it != quantas_.end()) return it->second;
+  db::Value result;
+  if (auto c = db_.queryOne("select codlo,cfpro,catec from desdis where ficha=?", {ficha})) {
+    db::Params params{(*c)["CODLO"].asText(), (*c)["CFPRO"].asText(), (*c)["CATEC"].asText()};
+    filter_.bind(params);
+    auto n = db_.queryOne(
+        "SELECT COUNT(FICHA) quantas FROM DESDIS WHERE CODLO=? AND CFPRO=? AND CATEC=? " +
+            filter_.sql("DESDIS"),
+        params);
+    if ((*n)[0].asInt() > 1) result = (*n)[0];
+  }
+  return quantas_[ficha] = result;
+}
+
+void MonthFill::expenditure(int month, const Date& ini, const Date& fim) {
+  ExpenditureSums sums = expenditureSums(db_, filter_, ini, fim);
+  std::vector<std::map<std::string, db::Value>> rows;
+  for (const db::Row& pair : allocationPairs()) {
+    std::int64_t ficha = pair["FICHA"].asInt();
+    AllocationKey key{
+        ficha, pair["CATEC"].isNull() ? std::nullopt : std::optional(pair["CATEC"].asText())};
+    auto& row = rows.emplace_back();
+    row["MES"] = month;
+    for (const char* c : {"CODLO", "CFPRO", "CATEC", "ESFERA", "BALCO", "BALCO_TCE", "FICHA",
+                          "VINGRUPO", "VINCODIGO", "FONINDUSO", "FONGRUPO", "FONCODIGO"})
+      row[c] = pair[c];
+    auto unit = unitNames_.find(Trim(pair["CODLO"].asText()));
+    if (unit != unitNames_.end()) row["NOMECODLO"] = unit->second;
+    row["QUANTAS"] = quantas(ficha);
+    auto dotac = budgetAmounts_.find(ficha);
+    db::Value amount = dotac == budgetAmounts_.end() ? db::Value() : dotac->second;
+    row["DOTAC"] = amount;
+    row["ALTDO"] = amount.asCurrency();
+    Currency committedToDate = ExpenditureSums::at(sums.committedToDate, key);
+    Currency paidToDate = ExpenditureSums::at(sums.paidToDate, key);
+    row["VADEM"] = ExpenditureSums::at(sums.committed, key);
+    row["VAPAG"] = ExpenditureSums::at(sums.paid, key);
+    row["LIQ"] = ExpenditureSums::at(sums.liquidated, key);
+    row["VADEM_ACUMULADO"] = committedToDate;
+    row["VAPAG_ACUMULADO"] = paidToDate;
+    row["LIQ_ACUMULADO"] = ExpenditureSums::at(sums.liquidatedToDate, key);
+    row["APAGAR"] = committedToDate - paidToDate;
+  }
+  db_.startTransaction();
+  try {
+    for (const auto& row : rows) insert(row);
+    db_.commit();
+  } catch (...) {
+    db_.rollback();
+    throw;
+  }
+}
+
+}  // namespace incorpora::generator

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generator/entity_filter.h"
+#include "generator/summaries.h"
+#include "platform/db/connection.h"
+
+namespace incorpora::generator {
+
+// Fills the staging tables with one month of the year: the carried-over commitments (INCORPAE)
+// and the revenue and expenditure rows (INCORPA). The directories that do not change during a
+// run are read once.
+class MonthFill {
+ public:
+  MonthFill(db::Connection& db, EntityFilter filter, int year);
+  void fill(int month);
+
+ private:
+  struct RevenueInfo {
+    db::Value nomre, balco, balcoTce;
+  };
+  void carriedOver(int month, const text::Date& fim);
+  void revenue(int month, const text::Date& ini, const text::Date& fim);
+  void expenditure(int month, const text::Date& ini, const text::Date& fim);
+  std::vector<db::Row> allocationPairs();
+  db::Value quantas(std::int64_t ficha);
+  void loadDirectories();
+  void insert(const std::map<std::string, db::Value>& row);
+
+  db::Connection& db_;
+  EntityFilter filter_;
+  int year_;
+  bool directoriesLoaded_ = false;
+  std::map<std::string, RevenueInfo> revenueDirectory_;
+  std::map<std::string, db::Value> unitNames_;
+  std::map<std::int64_t, db::Value> budgetAmounts_;
+  std::map<std::int64_t, db::Value> quantas_;
+};
+
+}  // namespace incorpora::generator

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QApplication>
+
+namespace incorpora::app {
+class Application;
+}
+
+namespace incorpora::gui {
+
+// The Qt application object: an exception that escapes an event handler goes to the program's
+// exception handler and the program goes on.
+class GuiApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  GuiApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  void setHandler(app::Application* handler) { handler_ = handler; }
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  app::Application* handler_ = nullptr;
+};
+
+}  // namespace incorpora::gui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+namespace incorpora::ui {
+
+enum class Icon { None, Information, Warning, Error, Question };
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+enum class Answer { None, Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// The window a box is shown over.
+struct Owner {
+  enum class Kind { Application, Form, None };
+  Kind kind = Kind::Application;
+  std::string form;  // the form's component name when kind is Form
+
+  static Owner application() { return {}; }
+  static Owner none() { return {Kind::None, {}}; }
+  static Owner ofForm(std::string name) { return {Kind::Form, std::move(name)}; }
+  bool operator==(const Owner&) const = default;
+};
+
+// A modal message box. Texts use "\r" for a line break, as the system's messages are written.
+struct Message {
+  std::string text;
+  std::string caption;
+  Icon icon = Icon::None;
+  Buttons buttons = Buttons::Ok;
+  Answer defaultButton = Answer::None;  // None: the first button
+  Owner owner;
+
+  bool operator==(const Message&) const = default;
+};
+
+// The caption of boxes shown without one of their own (the application's title).
+inline constexpr const char* kApplicationTitle = "Incorpora";
+
+// A plain box: no icon, OK, the application's title as caption.
+Message plainMessage(std::string text);
+
+// "[caption] text" with every "\r" (and any line feed) shown as " | ": one line of a transcript.
+std::string transcriptLine(const Message& message);
+
+// Whether the box asks something, i.e. offers more than an OK button.
+bool isQuestion(Buttons buttons);
+
+}  // namespace incorpora::ui

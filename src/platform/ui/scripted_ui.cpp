@@ -1,0 +1,181 @@
+#include "platform/ui/scripted_ui.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+namespace incorpora::ui {
+
+namespace {
+
+const char* kCancelLine = "<cancelar>";
+
+std::vector<Answer> buttonsOf(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::Ok:
+      return {Answer::Ok};
+    case Buttons::OkCancel:
+      return {Answer::Ok, Answer::Cancel};
+    case Buttons::YesNo:
+      return {Answer::Yes, Answer::No};
+    case Buttons::YesNoCancel:
+      return {Answer::Yes, Answer::No, Answer::Cancel};
+    case Buttons::RetryCancel:
+      return {Answer::Retry, Answer::Cancel};
+    case Buttons::AbortRetryIgnore:
+      return {Answer::Abort, Answer::Retry, Answer::Ignore};
+  }
+  return {Answer::Ok};
+}
+
+TranscriptEntry entryOf(TranscriptEntry::Kind kind, std::string detail = {}) {
+  TranscriptEntry entry;
+  entry.kind = kind;
+  entry.detail = std::move(detail);
+  return entry;
+}
+
+}  // namespace
+
+Answer parseAnswer(const std::string& line) {
+  static const std::map<std::string, Answer> names = {
+      {"ok", Answer::Ok},         {"cancelar", Answer::Cancel}, {"sim", Answer::Yes},
+      {"nao", Answer::No},        {"não", Answer::No},          {"repetir", Answer::Retry},
+      {"abortar", Answer::Abort}, {"ignorar", Answer::Ignore},
+  };
+  auto it = names.find(line);
+  return it == names.end() ? Answer::None : it->second;
+}
+
+ScriptedUi::ScriptedUi(std::vector<std::string> script) : script_(script.begin(), script.end()) {}
+
+void ScriptedUi::record(TranscriptEntry entry) {
+  if (echo_ && entry.kind == TranscriptEntry::Kind::Message) {
+    *echo_ << transcriptLine(entry.message) << std::endl;
+  }
+  transcript_.push_back(std::move(entry));
+}
+
+void ScriptedUi::fail(const std::string& what) {
+  std::cerr << "ScriptedUi: " << what << std::endl;
+  throw UnexpectedQuestion{what};
+}
+
+std::optional<std::string> ScriptedUi::nextLine(const std::string& what) {
+  if (!script_.empty()) {
+    std::string line = script_.front();
+    script_.pop_front();
+    return line;
+  }
+  if (!standing_) fail("pergunta não prevista no roteiro: " + what);
+  return std::nullopt;
+}
+
+Answer ScriptedUi::showMessage(const Message& message) {
+  TranscriptEntry entry = entryOf(TranscriptEntry::Kind::Message);
+  entry.message = message;
+  std::vector<Answer> offered = buttonsOf(message.buttons);
+  Answer answer = Answer::Ok;
+  if (isQuestion(message.buttons)) {
+    std::optional<std::string> line = nextLine(transcriptLine(message));
+    if (line) {
+      answer = parseAnswer(*line);
+      if (std::find(offered.begin(), offered.end(), answer) == offered.end()) {
+        record(entry);
+        fail("resposta \"" + *line + "\" não cabe em: " + transcriptLine(message));
+      }
+      entry.answer = *line;
+    } else {
+      answer = *standing_ == Answer::Yes ? offered.front() : offered.back();
+    }
+  }
+  record(std::move(entry));
+  return answer;
+}
+
+std::optional<std::string> ScriptedUi::inputQuery(const std::string& caption,
+                                                  const std::string& prompt,
+                                                  const std::string& defaultValue) {
+  TranscriptEntry entry = entryOf(TranscriptEntry::Kind::Input, prompt);
+  entry.message.caption = caption;
+  entry.message.text = defaultValue;
+  std::optional<std::string> line = nextLine("[" + caption + "] " + prompt);
+  std::optional<std::string> result = defaultValue;
+  if (line) {
+    entry.answer = *line;
+    result = *line == kCancelLine ? std::nullopt : line;
+  }
+  record(std::move(entry));
+  return result;
+}
+
+void ScriptedUi::showWait(const WaitState& state) {
+  TranscriptEntry entry = entryOf(TranscriptEntry::Kind::Wait, state.status);
+  entry.wait = state;
+  record(std::move(entry));
+}
+
+void ScriptedUi::hideWait() { record(entryOf(TranscriptEntry::Kind::WaitHidden)); }
+
+void ScriptedUi::processEvents() {
+  ++pumps_;
+  if (pumpHook_) pumpHook_(pumps_);
+}
+
+std::optional<std::string> ScriptedUi::chooseFolder(const std::string& startFolder) {
+  TranscriptEntry entry = entryOf(TranscriptEntry::Kind::Folder, startFolder);
+  std::optional<std::string> line = nextLine("escolha de pasta a partir de " + startFolder);
+  if (!line) fail("escolha de pasta não prevista no roteiro");
+  entry.answer = *line;
+  record(std::move(entry));
+  if (*line == kCancelLine) return std::nullopt;
+  return line;
+}
+
+std::optional<std::string> ScriptedUi::chooseFile(const FileRequest& request) {
+  TranscriptEntry entry = entryOf(TranscriptEntry::Kind::File, request.filter);
+  entry.message.caption = request.caption;
+  std::optional<std::string> line = nextLine("escolha de arquivo " + request.filter);
+  if (!line) fail("escolha de arquivo não prevista no roteiro");
+  entry.answer = *line;
+  record(std::move(entry));
+  if (*line == kCancelLine) return std::nullopt;
+  return line;
+}
+
+void ScriptedUi::previewReport(const report::Document& document) {
+  TranscriptEntry entry = entryOf(TranscriptEntry::Kind::Preview, document.title);
+  entry.report = document;
+  record(std::move(entry));
+}
+
+void ScriptedUi::beep() { record(entryOf(TranscriptEntry::Kind::Beep)); }
+
+void ScriptedUi::requestTerminate() {
+  Port::requestTerminate();
+  record(entryOf(TranscriptEntry::Kind::Terminate));
+}
+
+std::vector<Message> ScriptedUi::messages() const {
+  std::vector<Message> result;
+  for (const TranscriptEntry& e : transcript_) {
+    if (e.kind == TranscriptEntry::Kind::Message) result.push_back(e.message);
+  }
+  return result;
+}
+
+std::vector<report::Document> ScriptedUi::reports() const {
+  std::vector<report::Document> result;
+  for (const TranscriptEntry& e : transcript_) {
+    if (e.report) result.push_back(*e.report);
+  }
+  return result;
+}
+
+std::vector<std::string> ScriptedUi::lines() const {
+  std::vector<std::string> result;
+  for (const Message& m : messages()) result.push_back(transcriptLine(m));
+  return result;
+}
+
+}  // namespace incorpora::ui

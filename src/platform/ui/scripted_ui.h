@@ -1,0 +1,85 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/ui/port.h"
+
+namespace incorpora::ui {
+
+// Thrown when the person is asked something the script did not foresee. Deliberately not a
+// std::exception, so that handlers that catch those do not turn it into an ordinary message.
+struct UnexpectedQuestion {
+  std::string what;
+};
+
+// One thing shown to the person, in order.
+struct TranscriptEntry {
+  enum class Kind { Message, Input, Wait, WaitHidden, Folder, File, Preview, Beep, Terminate };
+  Kind kind = Kind::Message;
+  Message message;                         // Kind::Message
+  std::string detail;                      // prompt, status text, file or folder, report title
+  std::string answer;                      // the script's answer, when one was taken
+  WaitState wait;                          // Kind::Wait
+  std::optional<report::Document> report;  // Kind::Preview
+};
+
+// A ui that records everything shown and answers from a script, for tests and the CLI.
+// Script lines answer, in order, every box that asks something ("ok", "cancelar", "sim", "nao",
+// "repetir", "abortar", "ignorar"), every input box and chooser (the text itself; "<cancelar>"
+// cancels). Boxes with only OK take no line.
+class ScriptedUi : public Port {
+ public:
+  explicit ScriptedUi(std::vector<std::string> script = {});
+
+  // Once the script is used up, questions get this answer (Yes or No) instead of failing;
+  // Yes takes the first button, No the last; input boxes then keep their default.
+  void setStandingAnswer(Answer answer) { standing_ = answer; }
+  // Every transcript line is also written here as it happens.
+  void setEcho(std::ostream* out) { echo_ = out; }
+  // Called at every processEvents with its running count (e.g. to press Cancel mid-run).
+  void onProcessEvents(std::function<void(int)> hook) { pumpHook_ = std::move(hook); }
+
+  Answer showMessage(const Message& message) override;
+  std::optional<std::string> inputQuery(const std::string& caption, const std::string& prompt,
+                                        const std::string& defaultValue) override;
+  void showWait(const WaitState& state) override;
+  void hideWait() override;
+  void setWaitCursor(bool on) override { waitCursor_ = on; }
+  void processEvents() override;
+  std::optional<std::string> chooseFolder(const std::string& startFolder) override;
+  std::optional<std::string> chooseFile(const FileRequest& request) override;
+  void previewReport(const report::Document& document) override;
+  void beep() override;
+  void requestTerminate() override;
+
+  const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
+  std::vector<Message> messages() const;
+  std::vector<report::Document> reports() const;
+  // The message boxes as "[caption] text" lines.
+  std::vector<std::string> lines() const;
+  bool scriptUsedUp() const { return script_.empty(); }
+  bool waitCursor() const { return waitCursor_; }
+  int processEventsCount() const { return pumps_; }
+
+ private:
+  void record(TranscriptEntry entry);
+  std::optional<std::string> nextLine(const std::string& what);
+  [[noreturn]] void fail(const std::string& what);
+
+  std::deque<std::string> script_;
+  std::vector<TranscriptEntry> transcript_;
+  std::optional<Answer> standing_;
+  std::ostream* echo_ = nullptr;
+  std::function<void(int)> pumpHook_;
+  bool waitCursor_ = false;
+  int pumps_ = 0;
+};
+
+// The answer a script line names, or Answer::None.
+Answer parseAnswer(const std::string& line);
+
+}  // namespace incorpora::ui

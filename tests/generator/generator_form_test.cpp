@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "app/tdm.h"
+#include "common/version.h"
+#include "entity_fixture.h"
+#include "generator/frm_gera_arquivo.h"
+#include "platform/dataset/packet.h"
+#include "support/installation_fixture.h"
+
+namespace incorpora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using generator::TFrmGeraArquivo;
+using scenario::Breakage;
+
+const std::vector<std::string> kFileSet = {
+    "DECRETO.XML",           "PLANO.XML",   "INCORPA_DIARIO_01.XML", "INCORPA_DIARIO_02.XML",
+    "INCORPA_DIARIO_03.XML", "INCORPA.XML", "INCORPAD.XML",          "INCORPAE.XML",
+    "INCORPVER.XML"};
+
+class GeneratorForm : public InstallationTest {
+ protected:
+  void start(Breakage breakage = Breakage::None, const std::string& extraIni = "") {
+    db_ = useYearlyDatabase(freshEntityDatabase(breakage));
+    createChartDatabase();
+    writeIni(standardIni() + "Unidade_A=" + (folder / "disquete").string() + "\n" + extraIni);
+    dm_ = std::make_unique<app::TDM>(application());
+    dm_->DataModuleCreate();
+    form_ = std::make_unique<TFrmGeraArquivo>(*dm_, ui);
+    form_->FormShow();
+  }
+  void TearDown() override {
+    form_.reset();
+    dm_.reset();
+    db_.reset();
+    InstallationTest::TearDown();
+  }
+  // Chooses month `month` of the list and the target folder, then runs.
+  void generate(int month, const std::string& target) {
+    form_->combomes.Select(month - 1);
+    form_->ComboBox1 = target;
+    form_->btngerarClick();
+  }
+  std::vector<std::string> stagingTables() {
+    std::vector<std::string> names;
+    for (auto rs = db_->query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                              "RDB$RELATION_NAME STARTING WITH 'INCORPA' ORDER BY 1");
+         rs.next();)
+      names.push_back(rs[0].asText());
+    return names;
+  }
+  std::string outFolder() {
+    fs::path out = folder / "saida";
+    fs::create_directories(out);
+    return out.string() + "/";
+  }
+
+  std::unique_ptr<db::Connection> db_;
+  std::unique_ptr<app::TDM> dm_;
+  std::unique_ptr<TFrmGeraArquivo> form_;
+};
+
+TEST_F(GeneratorForm, ShowsTheMonthsOfTheCashBookAndTheVersion) {
+  start();
+  EXPECT_EQ(form_->Caption, "Módulo de Incorporação: Versão:" + ExeVersionText(""));
+  ASSERT_EQ(form_->combomes.Items.size(), 12u);
+  EXPECT_EQ(form_->combomes.Items[0], "01 - Janeiro");
+  EXPECT_EQ(form_->combomes.Items[2], "03 - Março");
+  EXPECT_EQ(form_->ComboBox1, "");
+  EXPECT_FALSE(form_->cmbentidade.Visible);
+}
+
+TEST_F(GeneratorForm, WritesTheFileSetAndOffersTheReceipt) {
+  start();
+  ui = ui::ScriptedUi({"sim"});
+  std::string out = outFolder();
+  generate(3, out);
+  ASSERT_EQ(ui.lines(), (std::vector<std::string>{
+                            "[Confirma?] Arquivos de \"Março\" foram gerados com sucesso! Imprimir "
+                            "comprovante de entrega!"}));
+  for (const auto& name : kFileSet) EXPECT_TRUE(fs::exists(out + name)) << name;
+  EXPECT_FALSE(fs::exists(out + "INCORPA_DIARIO_04.XML"));
+  EXPECT_EQ(stagingTables(), std::vector<std::string>{"INCORPA_RP"});
+  EXPECT_FALSE(form_->btngerar.Enabled);
+  EXPECT_EQ(form_->btncancelar.Caption, "Fechar");
+
+  auto version = dataset::loadPacket(out + "INCORPVER.XML");
+  version.first();
+  EXPECT_EQ(version.value("MODULO").asText(), "VELU 8 - INCORPORACAO");
+  EXPECT_EQ(version.value("VERSAO").asText(), ExeVersionText(""));
+  EXPECT_EQ(version.changeCount(), 1);
+
+  auto summary = dataset::loadPacket(out + "INCORPA.XML");
+  std::set<std::int64_t> months;
+  for (summary.first(); !summary.eof(); summary.next()) months.insert(summary.value("MES").asInt());
+  EXPECT_EQ(months, (std::set<std::int64_t>{1, 2, 3}));
+
+  auto receipts = ui.reports();
+  ASSERT_EQ(receipts.size(), 1u);
+  auto texts = receipts[0].texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "Estamos remetendo em anexo a prestação de contas do mes de Março composta "
+                      "dos seguintes elementos: "),
+            texts.end());
+}
+
+TEST_F(GeneratorForm, ThePathIsTakenAsTyped) {
+  start();
+  std::string out = outFolder();
+  struct Case {
+    std::string typed;
+    std::string firstFile;
+    std::string message;
+  } cases[] = {
+      {out + "lote", out + "loteDECRETO.XML", "Arquivos de"},
+      {"a:\\", (folder / "disquete" / "DECRETO.XML").string(), "Arquivos de"},
+      {"A:\\", (folder / "disquete" / "DECRETO.XML").string(), "Disquete de"},
+  };
+  fs::create_directories(folder / "disquete");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui = ui::ScriptedUi({"nao"});
+    form_ = std::make_unique<TFrmGeraArquivo>(*dm_, ui);
+    form_->FormShow();
+    generate(1, c.typed);
+    EXPECT_TRUE(fs::exists(c.firstFile));
+    ASSERT_EQ(ui.lines().size(), 1u);
+    EXPECT_EQ(ui.lines()[0].rfind("[Confirma?] " + c.message, 0), 0u) << ui.lines()[0];
+    fs::remove(c.firstFile);
+  }
+}
+
+TEST_F(GeneratorForm, EmptyPathWritesIntoTheCurrentFolder) {
+  start();
+  fs::path here = folder / "atual";
+  fs::create_directories(here);
+  fs::path before = fs::current_path();
+  fs::current_path(here);
+  ui = ui::ScriptedUi({"nao"});
+  generate(1, "");
+  fs::current_path(before);
+  EXPECT_TRUE(fs::exists(here / "INCORPA.XML"));
+  EXPECT_TRUE(fs::exists(here / "INCORPA_DIARIO_01.XML"));
+}
+
+TEST_F(GeneratorForm, MissingFloppyStopsBeforeWriting) {
+  start();
+  generate(2, "A:\\");
+  EXPECT_EQ(ui.lines(),
+            std::vector<std::string>{"[Atenção] Disquete não foi encontrado no drive \"A\"!"});
+  EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Error);
+  EXPECT_EQ(stagingTables(),
+            (std::vector<std::string>{"INCORPA", "INCORPAD", "INCORPAE", "INCORPA_RP"}));
+  EXPECT_FALSE(form_->btngerar.Enabled);
+}
+
+TEST_F(GeneratorForm, MonthWithoutJournalEntriesStillGetsItsFile) {
+  start();
+  db_->execute("DELETE FROM CONDIA_TCE WHERE EXTRACT(MONTH FROM DATAE) = 2");
+  ui = ui::ScriptedUi({"nao"});
+  std::string out = outFolder();
+  generate(3, out);
+  auto journal = dataset::loadPacket(out + "INCORPA_DIARIO_02.XML");
+  EXPECT_EQ(journal.recordCount(), 0);
+  EXPECT_GT(journal.fieldCount(), 5);
+  EXPECT_GT(dataset::loadPacket(out + "INCORPA_DIARIO_03.XML").recordCount(), 0);
+}
+
+TEST_F(GeneratorForm, RefusesWithoutMonthOrEntity) {
+  start();
+  form_->btngerarClick();
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{"[Atenção] Especifique o mês de referência!"});
+  EXPECT_TRUE(form_->combomes.DroppedDown);
+  EXPECT_TRUE(stagingTables().empty());
+
+  db_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (7, 'FUNDO')");
+  db_->execute("UPDATE DESDIS SET EMPRESA = 7 WHERE FICHA = (SELECT MIN(FICHA) FROM DESDIS)");
+  ui = ui::ScriptedUi();
+  form_->FormShow();
+  ASSERT_TRUE(form_->cmbentidade.Visible);
+  EXPECT_EQ(form_->cmbentidade.Items.size(), 2u);
+  generate(1, outFolder());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.lines()[0],
+            "[Atenção] Informe uma entidade para geração do arquivo de incorporação!");
+  EXPECT_EQ(ui.messages()[0].owner, ui::Owner::application());
+  EXPECT_EQ(form_->ActiveControl, "cmbentidade");
+}
+
+TEST_F(GeneratorForm, ChosenEntityRestrictsTheJournal) {
+  start();
+  db_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (7, 'FUNDO')");
+  db_->execute("UPDATE DESDIS SET EMPRESA = 7 WHERE FICHA = (SELECT MIN(FICHA) FROM DESDIS)");
+  db_->execute(
+      "UPDATE CONDIA_TCE SET UG = 7 WHERE SEQUENCIA IN (SELECT FIRST 3 SEQUENCIA FROM "
+      "CONDIA_TCE WHERE EXTRACT(MONTH FROM DATAE) = 1)");
+  form_->FormShow();
+  form_->cmbentidade.Select(1);
+  ASSERT_EQ(form_->cmbentidade.Text.substr(0, 2), "7-");
+  ui = ui::ScriptedUi({"nao"});
+  std::string out = outFolder();
+  generate(1, out);
+  auto journal = dataset::loadPacket(out + "INCORPA_DIARIO_01.XML");
+  EXPECT_EQ(journal.recordCount(), 3);
+  auto summary = dataset::loadPacket(out + "INCORPA.XML");
+  summary.setFilter("FICHA IS NOT NULL");
+  summary.setFiltered(true);
+  auto fichas = db_->queryOne("SELECT MIN(FICHA) FROM DESDIS");
+  for (summary.first(); !summary.eof(); summary.next())
+    EXPECT_EQ(summary.value("FICHA").asInt(), (*fichas)[0].asInt());
+}
+
+TEST_F(GeneratorForm, ProblemsStopTheRunWithTheirReport) {
+  struct Case {
+    Breakage breakage;
+    std::string line;
+    std::vector<std::string> tablesLeft;
+  } cases[] = {
+      {Breakage::ExtraWithoutPatrimonialCode,
+       "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que precisam ser "
+       "resolvidos antes de gerar o arquivo!",
+       {}},
+      {Breakage::NegativeBalance,
+       "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que precisam ser "
+       "resolvidos antes de gerar o Arquivo!",
+       {"INCORPA", "INCORPAD", "INCORPAE", "INCORPA_RP"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    ui = ui::ScriptedUi();
+    start(c.breakage);
+    std::string out = outFolder();
+    generate(4, out);
+    EXPECT_EQ(ui.lines(), std::vector<std::string>{c.line});
+    ASSERT_EQ(ui.reports().size(), 1u);
+    auto texts = ui.reports()[0].texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "PROBLEMAS DETECTADOS"), texts.end());
+    std::ifstream problems(folder / "incorpa.txt", std::ios::binary);
+    std::string first, second;
+    std::getline(problems, first);
+    std::getline(problems, second);
+    EXPECT_EQ(first, "\r");
+    EXPECT_EQ(second.rfind("PROBLEMA:", 0), 0u);
+    EXPECT_EQ(stagingTables(), c.tablesLeft);
+    EXPECT_FALSE(fs::exists(out + "INCORPA.XML"));
+  }
+}
+
+TEST_F(GeneratorForm, AnErrorMidRunDropsTheStagingTablesAndKeepsWrittenFiles) {
+  start();
+  // A year of origin that is not a number breaks the carried-over summary mid-run.
+  db_->execute(
+      "UPDATE DESPES SET ANO_RESTO = 'XX' WHERE FICHA IN (SELECT FICHA FROM DESDIS "
+      "WHERE BALCO LIKE '3211%')");
+  generate(2, outFolder());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.lines()[0].rfind("[ATENÇÃO] O seguinte erro ocorreu:conversion error", 0), 0u)
+      << ui.lines()[0];
+  EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Information);
+  EXPECT_EQ(stagingTables(), std::vector<std::string>{"INCORPA_RP"});
+
+  db_->execute("UPDATE DESPES SET ANO_RESTO = NULL WHERE ANO_RESTO = 'XX'");
+  ui = ui::ScriptedUi();
+  form_ = std::make_unique<TFrmGeraArquivo>(*dm_, ui);
+  form_->FormShow();
+  generate(1, (folder / "nao-existe" / "x" / "").string());
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_NE(ui.lines()[0].find("O seguinte erro ocorreu:"), std::string::npos);
+  EXPECT_NE(ui.lines()[0].find("DECRETO.XML"), std::string::npos) << ui.lines()[0];
+  EXPECT_EQ(stagingTables(), std::vector<std::string>{"INCORPA_RP"});
+}
+
+}  // namespace
+}  // namespace incorpora::testing

@@ -1,0 +1,78 @@
+#include "platform/ui/scripted_ui.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace incorpora::ui {
+namespace {
+
+Message question(std::string text, Buttons buttons = Buttons::YesNo) {
+  Message m;
+  m.text = std::move(text);
+  m.caption = "Pergunta";
+  m.icon = Icon::Question;
+  m.buttons = buttons;
+  return m;
+}
+
+TEST(ScriptedUi, TranscriptLinesShowCarriageReturnsAsBars) {
+  ScriptedUi ui;
+  std::ostringstream echo;
+  ui.setEcho(&echo);
+  ui.showMessage(plainMessage("Linha um\rLinha dois\r\rfim"));
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{"[Incorpora] Linha um | Linha dois |  | fim"});
+  EXPECT_EQ(echo.str(), "[Incorpora] Linha um | Linha dois |  | fim\n");
+}
+
+TEST(ScriptedUi, QuestionsTakeTheScriptInOrderAndOkBoxesTakeNothing) {
+  ScriptedUi ui({"sim", "cancelar", "nao"});
+  EXPECT_EQ(ui.showMessage(question("a?")), Answer::Yes);
+  EXPECT_EQ(ui.showMessage(plainMessage("aviso")), Answer::Ok);
+  EXPECT_EQ(ui.showMessage(question("b?", Buttons::OkCancel)), Answer::Cancel);
+  EXPECT_EQ(ui.showMessage(question("c?")), Answer::No);
+  EXPECT_TRUE(ui.scriptUsedUp());
+  EXPECT_EQ(ui.messages().size(), 4u);
+  EXPECT_EQ(ui.messages()[0], question("a?"));
+}
+
+TEST(ScriptedUi, AnUnforeseenQuestionFailsLoudly) {
+  ScriptedUi ui;
+  EXPECT_THROW(ui.showMessage(question("Continuar?")), UnexpectedQuestion);
+  ScriptedUi wrong({"sim"});
+  EXPECT_THROW(wrong.showMessage(question("Gravar?", Buttons::OkCancel)), UnexpectedQuestion);
+  ScriptedUi noFolder;
+  EXPECT_THROW(noFolder.chooseFolder("/tmp"), UnexpectedQuestion);
+}
+
+TEST(ScriptedUi, AStandingAnswerTakesTheFirstOrLastButton) {
+  ScriptedUi yes;
+  yes.setStandingAnswer(Answer::Yes);
+  EXPECT_EQ(yes.showMessage(question("?", Buttons::YesNoCancel)), Answer::Yes);
+  EXPECT_EQ(yes.showMessage(question("?", Buttons::OkCancel)), Answer::Ok);
+  ScriptedUi no;
+  no.setStandingAnswer(Answer::No);
+  EXPECT_EQ(no.showMessage(question("?", Buttons::YesNo)), Answer::No);
+  EXPECT_EQ(no.showMessage(question("?", Buttons::OkCancel)), Answer::Cancel);
+  EXPECT_EQ(no.inputBox("Nova Pasta", "Digite o Nome:", "Nova Pasta"), "Nova Pasta");
+}
+
+TEST(ScriptedUi, InputBoxGivesTheDefaultBackWhenCancelled) {
+  ScriptedUi ui({"Dados", "<cancelar>"});
+  EXPECT_EQ(ui.inputBox("Nova Pasta", "Digite o Nome:", "Nova Pasta"), "Dados");
+  EXPECT_EQ(ui.inputQuery("Nova Pasta", "Digite o Nome:", "Nova Pasta"), std::nullopt);
+}
+
+TEST(ScriptedUi, ProcessEventsRunsTheHookWithItsCount) {
+  ScriptedUi ui;
+  int cancelAt = 0;
+  ui.onProcessEvents([&](int n) {
+    if (n == 3) cancelAt = n;
+  });
+  for (int i = 0; i < 5; ++i) ui.processEvents();
+  EXPECT_EQ(cancelAt, 3);
+  EXPECT_EQ(ui.processEventsCount(), 5);
+}
+
+}  // namespace
+}  // namespace incorpora::ui
