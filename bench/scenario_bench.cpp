@@ -10,16 +10,14 @@
 
 #include "platform/db/connection.h"
 #include "scenario/build.h"
+#include "timing.h"
 
 namespace {
 
 using namespace incorpora;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::secondsSince;
 
 double megabytes(const fs::path& file) { return fs::file_size(file) / (1024.0 * 1024.0); }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/db/transaction.h"
+
 namespace incorpora::generator {
 namespace {
 
@@ -31,15 +33,10 @@ void FillAmendments(db::Connection& db, const EntityFilter& filter) {
         {(*c)["CODLO"].asText(), (*c)["CFPRO"].asText(), (*c)["CATEC"].asText()});
     if ((*n)[0].asInt() > 1) marks.emplace_back(rs[0], (*n)[0].asInt());
   }
-  db.startTransaction();
-  try {
+  db::inTransaction(db, [&] {
     for (const auto& [ficha, count] : marks)
       db.execute("UPDATE INCORPAD SET QUANTAS=? WHERE FICHA=?", {count, ficha});
-    db.commit();
-  } catch (...) {
-    db.rollback();
-    throw;
-  }
+  });
 }
 
 }  // namespace incorpora::generator

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text_helpers.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::generator {
 namespace {
@@ -124,18 +125,23 @@ void MonthFill::carriedOver(int month, const Date& fim) {
   db_.execute(withFilter(kCarriedOver, filter_.sql("DESDIS")), params);
 }
 
-void MonthFill::insert(const std::map<std::string, db::Value>& row) {
-  db::Params params;
-  for (const char* column : kIncorpaColumns) {
-    auto it = row.find(column);
-    params.push_back(it == row.end() ? db::Value() : it->second);
-  }
-  db_.execute(insertIncorpa(), params);
+void MonthFill::insertAll(const std::vector<IncorpaRow>& rows) {
+  const std::string sql = insertIncorpa();
+  db::inTransaction(db_, [&] {
+    for (const IncorpaRow& row : rows) {
+      db::Params params;
+      for (const char* column : kIncorpaColumns) {
+        auto it = row.find(column);
+        params.push_back(it == row.end() ? db::Value() : it->second);
+      }
+      db_.execute(sql, params);
+    }
+  });
 }
 
 void MonthFill::revenue(int month, const Date& ini, const Date& fim) {
-  std::vector<std::map<std::string, db::Value>> rows;
-  auto describe = [&](std::map<std::string, db::Value>& row, const db::Value& codre) {
+  std::vector<IncorpaRow> rows;
+  auto describe = [&](IncorpaRow& row, const db::Value& codre) {
     row["MES"] = month;
     row["CODRE"] = codre;
     auto it = revenueDirectory_.find(codre.asText());
@@ -157,14 +163,7 @@ void MonthFill::revenue(int month, const Date& ini, const Date& fim) {
     }
     (*found)["VAREC_ACUMULADO"] = sum;
   }
-  db_.startTransaction();
-  try {
-    for (const auto& row : rows) insert(row);
-    db_.commit();
-  } catch (...) {
-    db_.rollback();
-    throw;
-  }
+  insertAll(rows);
 }
 
 std::vector<db::Row> MonthFill::allocationPairs() {
@@ -197,7 +196,7 @@ db::Value MonthFill::quantas(std::int64_t ficha) {
 
 void MonthFill::expenditure(int month, const Date& ini, const Date& fim) {
   ExpenditureSums sums = expenditureSums(db_, filter_, ini, fim);
-  std::vector<std::map<std::string, db::Value>> rows;
+  std::vector<IncorpaRow> rows;
   for (const db::Row& pair : allocationPairs()) {
     std::int64_t ficha = pair["FICHA"].asInt();
     AllocationKey key{
@@ -224,14 +223,7 @@ void MonthFill::expenditure(int month, const Date& ini, const Date& fim) {
     row["LIQ_ACUMULADO"] = ExpenditureSums::at(sums.liquidatedToDate, key);
     row["APAGAR"] = committedToDate - paidToDate;
   }
-  db_.startTransaction();
-  try {
-    for (const auto& row : rows) insert(row);
-    db_.commit();
-  } catch (...) {
-    db_.rollback();
-    throw;
-  }
+  insertAll(rows);
 }
 
 }  // namespace incorpora::generator

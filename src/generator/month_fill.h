@@ -30,7 +30,8 @@ class MonthFill {
   std::vector<db::Row> allocationPairs();
   db::Value quantas(std::int64_t ficha);
   void loadDirectories();
-  void insert(const std::map<std::string, db::Value>& row);
+  using IncorpaRow = std::map<std::string, db::Value>;
+  void insertAll(const std::vector<IncorpaRow>& rows);
 
   db::Connection& db_;
   EntityFilter filter_;

@@ -61,7 +61,7 @@ GeneratorWindow::GeneratorWindow(generator::TFrmGeraArquivo& form) : form_(form)
   layout->addLayout(fields);
   layout->addWidget(Bar1);
   layout->addLayout(buttons);
-  resize(620, 400);
+  resize(720, 400);
 
   connect(choose, &QToolButton::clicked, this,
           [this] { run(&generator::TFrmGeraArquivo::ComboBox1ButtonClick); });
@@ -77,6 +77,7 @@ QWidget* GeneratorWindow::explanation() {
   QStringList lines;
   for (const auto& line : form_.Memo2) lines << displayText(line);
   memo->setPlainText(lines.join('\n'));
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo->setStyleSheet("QPlainTextEdit { background: teal; color: white; font-weight: bold; }");
   memo->setFixedHeight(110);
   return memo;

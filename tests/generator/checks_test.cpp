@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "entity_fixture.h"
+#include "support/entity_database.h"
 #include "generator/consistency_checks.h"
 #include "support/test_database.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/tdm.h"
 #include "common/version.h"
-#include "entity_fixture.h"
+#include "support/entity_database.h"
 #include "generator/frm_gera_arquivo.h"
 #include "platform/dataset/packet.h"
 #include "support/installation_fixture.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "entity_fixture.h"
+#include "support/entity_database.h"
 #include "generator/amendments_fill.h"
 #include "generator/month_fill.h"
 #include "generator/staging_tables.h"

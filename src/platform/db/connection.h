@@ -175,6 +175,8 @@ class Connection {
   Statement& prepare(const std::string& sql);
   void dropCachedStatements();
   std::size_t cachedStatementCount() const { return cache_.size(); }
+  // Statements executed or opened on this connection so far.
+  std::uint64_t statementsRun() const { return statementsRun_; }
 
   ExecResult execute(const std::string& sql, const Params& params = {});
   ResultSet query(const std::string& sql, const Params& params = {});
@@ -199,6 +201,7 @@ class Connection {
   Firebird::IAttachment* attachment_ = nullptr;
   Firebird::ITransaction* transaction_ = nullptr;
   bool ddlInTransaction_ = false;
+  std::uint64_t statementsRun_ = 0;
   std::map<std::string, std::shared_ptr<Statement>> cache_;
 };
 

@@ -365,6 +365,7 @@ ExecResult Statement::execute(const Params& params) {
     return r;
   }
   Status st(*lib_);
+  ++conn_.statementsRun_;
   Firebird::ITransaction* own = conn_.transaction_ ? nullptr : conn_.beginTransaction(false);
   Firebird::ITransaction* tx = own ? own : conn_.transaction_;
   try {
@@ -386,6 +387,7 @@ ExecResult Statement::execute(const Params& params) {
 
 ResultSet Statement::open(const Params& params) {
   Status st(*lib_);
+  ++conn_.statementsRun_;
   Firebird::ITransaction* own = conn_.transaction_ ? nullptr : conn_.beginTransaction(false);
   Firebird::ITransaction* tx = own ? own : conn_.transaction_;
   try {

@@ -1,4 +1,4 @@
-#include "entity_fixture.h"
+#include "support/entity_database.h"
 
 #include "scenario/build.h"
 #include "scenario/schema.h"
