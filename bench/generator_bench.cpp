@@ -46,6 +46,7 @@ std::unique_ptr<db::Connection> entityDatabase(const scenario::Scenario& s, cons
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool large = argc > 1 && std::string(argv[1]) == "grande";
   const char* library = std::getenv("INCORPORA_FBCLIENT");
   const std::string libraryName = library && *library ? library : "libfbclient.so.2";

@@ -64,23 +64,6 @@ constexpr const char* kFallbackPairs =
     "DESDIS.FONINDUSO,DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.ESFERA,DESDIS.TIPO, "
     "DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA ";
 
-// Year of origin of a carried-over commitment: ANO_RESTO, or the year of its date.
-constexpr const char* kCarriedOver =
-    "INSERT INTO INCORPAE (TIPO,PROCESSADO,ANO_RESTO,MES_LANC,CODLO,CFPRO,CATEC,VADEM,VALIQ,"
-    "VAPAG,VADEM_INICIAL) SELECT 'E',DESDIS.RPROC,CASE WHEN ANO_RESTO='' THEN EXTRACT(YEAR FROM "
-    "DESPES.DATAE) ELSE COALESCE(DESPES.ANO_RESTO,EXTRACT(YEAR FROM DESPES.DATAE)) END "
-    "ANO_RESTO,CAST(? AS INTEGER),DESPES.CODLO_ANT,DESPES.CFPRO_ANT,DESPES.CATEC_ANT,"
-    "SUM(A.VADEM),SUM(A.VALIQ),SUM(A.VAPAG), (     SELECT SUM(X.VADEM)     FROM "
-    "CALCULA_SITUACAO(?) X     INNER JOIN DESDIS Y ON Y.FICHA=X.FICHA     INNER JOIN DESPES Z "
-    "ON Z.PKEMP=X.PKEMP     WHERE Y.BALCO LIKE '3211%'     AND Y.RPROC = DESDIS.RPROC     AND "
-    "CASE WHEN Z.ANO_RESTO='' THEN EXTRACT(YEAR FROM Z.DATAE) ELSE COALESCE(Z.ANO_RESTO,"
-    "EXTRACT(YEAR FROM Z.DATAE)) END =       CASE WHEN DESPES.ANO_RESTO='' THEN EXTRACT(YEAR "
-    "FROM DESPES.DATAE) ELSE COALESCE(DESPES.ANO_RESTO,EXTRACT(YEAR FROM DESPES.DATAE)) END     "
-    "AND Z.CODLO_ANT = DESPES.CODLO_ANT     AND Z.CFPRO_ANT = DESPES.CFPRO_ANT     AND "
-    "Z.CATEC_ANT = DESPES.CATEC_ANT ) FROM CALCULA_SITUACAO(?) A  INNER JOIN DESDIS ON "
-    "DESDIS.FICHA=A.FICHA  INNER JOIN DESPES ON DESPES.PKEMP=A.PKEMP  WHERE DESDIS.BALCO LIKE "
-    "'3211%' {f} GROUP BY 1,2,3,4,5,6,7 ";
-
 std::string withFilter(std::string sql, const std::string& clause) {
   for (std::size_t at; (at = sql.find("{f}")) != std::string::npos;) sql.replace(at, 3, clause);
   return sql;
@@ -89,13 +72,13 @@ std::string withFilter(std::string sql, const std::string& clause) {
 }  // namespace
 
 MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year)
-    : db_(db), filter_(std::move(filter)), year_(year) {}
+    : db_(db), filter_(filter), year_(year), carriedOver_(db, std::move(filter), year) {}
 
 void MonthFill::fill(int month) {
   Date ini{year_, month, 1};
   Date fim{year_, month, Date::daysInMonth(year_, month)};
   loadDirectories();
-  carriedOver(month, fim);
+  carriedOver_.fill(month, fim);
   revenue(month, ini, fim);
   expenditure(month, ini, fim);
 }
@@ -117,12 +100,6 @@ void MonthFill::loadDirectories() {
   for (auto rs = db_.query("SELECT FICHA,DOTAC FROM DESDIS"); rs.next();)
     budgetAmounts_.emplace(rs["FICHA"].asInt(), rs["DOTAC"]);
   directoriesLoaded_ = true;
-}
-
-void MonthFill::carriedOver(int month, const Date& fim) {
-  db::Params params{month, Date{year_, 1, 1}, fim};
-  filter_.bind(params);
-  db_.execute(withFilter(kCarriedOver, filter_.sql("DESDIS")), params);
 }
 
 void MonthFill::insertAll(const std::vector<IncorpaRow>& rows) {

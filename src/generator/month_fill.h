@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/carried_over.h"
 #include "generator/entity_filter.h"
 #include "generator/summaries.h"
 #include "platform/db/connection.h"
@@ -24,7 +25,6 @@ class MonthFill {
   struct RevenueInfo {
     db::Value nomre, balco, balcoTce;
   };
-  void carriedOver(int month, const text::Date& fim);
   void revenue(int month, const text::Date& ini, const text::Date& fim);
   void expenditure(int month, const text::Date& ini, const text::Date& fim);
   std::vector<db::Row> allocationPairs();
@@ -36,6 +36,7 @@ class MonthFill {
   db::Connection& db_;
   EntityFilter filter_;
   int year_;
+  CarriedOverFill carriedOver_;
   bool directoriesLoaded_ = false;
   std::map<std::string, RevenueInfo> revenueDirectory_;
   std::map<std::string, db::Value> unitNames_;

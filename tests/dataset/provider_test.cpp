@@ -380,3 +380,33 @@ TEST_F(Providers, ApplyAndCommitRollsBackEverythingWhenARowFails) {
 
 }  // namespace
 }  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+TEST(ProviderRows, AnUpdateThatHitsSeveralRowsFailsAndChangesNothing) {
+  auto conn = freshDatabase("dataset-twins", [](db::Connection& db) {
+    db.execute("CREATE TABLE GEMEOS (NOME VARCHAR(10), VALOR INTEGER)");
+    db.execute("INSERT INTO GEMEOS VALUES ('igual', 1)");
+    db.execute("INSERT INTO GEMEOS VALUES ('igual', 1)");
+    db.execute("INSERT INTO GEMEOS VALUES ('outro', 2)");
+  });
+  dataset::Provider provider(*conn, "SELECT * FROM GEMEOS");
+  dataset::Dataset ds;
+  ds.setProvider(&provider);
+  ds.open();
+  for (ds.first(); !ds.eof(); ds.next()) {
+    ds.edit();
+    ds.setValue("VALOR", ds.value("VALOR").asInt() + 10);
+    ds.post();
+  }
+  EXPECT_EQ(ds.applyUpdates(-1), 2);
+  auto sums = conn->queryOne(
+      "SELECT SUM(CASE WHEN NOME = 'igual' THEN VALOR END), "
+      "SUM(CASE WHEN NOME = 'outro' THEN VALOR END) FROM GEMEOS");
+  EXPECT_EQ((*sums)[0].asInt(), 2);   // both twins as they were
+  EXPECT_EQ((*sums)[1].asInt(), 12);  // the row that went through
+}
+
+}  // namespace
+}  // namespace incorpora::testing

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/entity_database.h"
 #include "generator/consistency_checks.h"
+#include "support/entity_database.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {

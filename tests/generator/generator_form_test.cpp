@@ -8,9 +8,9 @@
 
 #include "app/tdm.h"
 #include "common/version.h"
-#include "support/entity_database.h"
 #include "generator/frm_gera_arquivo.h"
 #include "platform/dataset/packet.h"
+#include "support/entity_database.h"
 #include "support/installation_fixture.h"
 
 namespace incorpora::testing {
@@ -263,8 +263,8 @@ TEST_F(GeneratorForm, AnErrorMidRunDropsTheStagingTablesAndKeepsWrittenFiles) {
       "WHERE BALCO LIKE '3211%')");
   generate(2, outFolder());
   ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.lines()[0].rfind("[ATENÇÃO] O seguinte erro ocorreu:conversion error", 0), 0u)
-      << ui.lines()[0];
+  EXPECT_EQ(ui.lines()[0].rfind("[ATENÇÃO] O seguinte erro ocorreu:", 0), 0u) << ui.lines()[0];
+  EXPECT_NE(ui.lines()[0].find("conversion error"), std::string::npos) << ui.lines()[0];
   EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Information);
   EXPECT_EQ(stagingTables(), std::vector<std::string>{"INCORPA_RP"});
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <set>
 
-#include "support/entity_database.h"
 #include "generator/amendments_fill.h"
 #include "generator/month_fill.h"
 #include "generator/staging_tables.h"
+#include "support/entity_database.h"
 
 namespace incorpora::testing {
 namespace {
@@ -225,6 +225,56 @@ TEST_F(StagingFill, CarriedOverGroupsAddUpToTheSituationAtEachMonthEnd) {
     EXPECT_GT((*got)[2].asInt(), 0);
     EXPECT_EQ((*got)[0].asCurrency(), (*expected)[0].asCurrency());
     EXPECT_EQ((*got)[1].asCurrency(), (*expected)[1].asCurrency());
+  }
+}
+
+// The carried-over groups as one statement with a correlated sub-select computes them.
+std::multiset<std::string> carriedOverAsOneStatement(db::Connection& db, const std::string& fim) {
+  const std::string year =
+      "CASE WHEN {t}.ANO_RESTO='' THEN EXTRACT(YEAR FROM {t}.DATAE) ELSE "
+      "COALESCE({t}.ANO_RESTO,EXTRACT(YEAR FROM {t}.DATAE)) END";
+  auto of = [&](const std::string& t) {
+    std::string y = year;
+    for (std::size_t at; (at = y.find("{t}")) != std::string::npos;) y.replace(at, 3, t);
+    return y;
+  };
+  std::string sql =
+      "SELECT DESDIS.RPROC, " + of("DESPES") +
+      ", DESPES.CODLO_ANT, DESPES.CFPRO_ANT, DESPES.CATEC_ANT, SUM(A.VADEM), SUM(A.VALIQ), "
+      "SUM(A.VAPAG), (SELECT SUM(X.VADEM) FROM CALCULA_SITUACAO('01.01.2018') X INNER JOIN "
+      "DESDIS Y ON Y.FICHA=X.FICHA INNER JOIN DESPES Z ON Z.PKEMP=X.PKEMP WHERE Y.BALCO LIKE "
+      "'3211%' AND Y.RPROC = DESDIS.RPROC AND " +
+      of("Z") + " = " + of("DESPES") +
+      " AND Z.CODLO_ANT = DESPES.CODLO_ANT AND Z.CFPRO_ANT = DESPES.CFPRO_ANT AND Z.CATEC_ANT = "
+      "DESPES.CATEC_ANT) FROM CALCULA_SITUACAO('" +
+      fim +
+      "') A INNER JOIN DESDIS ON DESDIS.FICHA=A.FICHA INNER JOIN DESPES ON "
+      "DESPES.PKEMP=A.PKEMP WHERE DESDIS.BALCO LIKE '3211%' GROUP BY 1,2,3,4,5";
+  std::multiset<std::string> rows;
+  for (auto rs = db.query(sql); rs.next();) {
+    std::string line;
+    for (std::size_t i = 0; i < rs.row().size(); ++i)
+      line += (rs[i].isNull() ? "null" : rs[i].asText()) + "|";
+    rows.insert(line);
+  }
+  return rows;
+}
+
+TEST_F(StagingFill, CarriedOverGroupsMatchTheSingleStatementForm) {
+  run(2);
+  for (int m = 1; m <= 2; ++m) {
+    std::multiset<std::string> got;
+    for (auto rs = db_->query("SELECT PROCESSADO, ANO_RESTO, CODLO, CFPRO, CATEC, VADEM, VALIQ, "
+                              "VAPAG, VADEM_INICIAL FROM INCORPAE WHERE MES_LANC = ?",
+                              {m});
+         rs.next();) {
+      std::string line;
+      for (std::size_t i = 0; i < rs.row().size(); ++i)
+        line += (rs[i].isNull() ? "null" : rs[i].asText()) + "|";
+      got.insert(line);
+    }
+    std::string fim = Date{2018, m, Date::daysInMonth(2018, m)}.dmy('.');
+    EXPECT_EQ(got, carriedOverAsOneStatement(*db_, fim));
   }
 }
 

@@ -274,11 +274,16 @@ int Provider::apply(Dataset& ds, int maxErrors, const std::function<void(bool fa
       const Dataset::Record& r = ds.store_[id];
       if (r.dead || r.status == RowStatus::Unmodified) continue;
       UpdateRecord rec = recordFor(ds, id);
+      // A failed row leaves nothing behind, not even an update that hit several rows.
+      bool guarded = conn_.inTransaction();
+      if (guarded) conn_.execute("SAVEPOINT PROVIDER_ROW");
       try {
         if (beforeUpdateRecord) beforeUpdateRecord(rec);
         if (!rec.applied) write(rec, target);
+        if (guarded) conn_.execute("RELEASE SAVEPOINT PROVIDER_ROW");
         written.emplace_back(id, rec.new_);
       } catch (const std::exception& e) {
+        if (guarded) conn_.execute("ROLLBACK TO SAVEPOINT PROVIDER_ROW");
         if (onUpdateError) onUpdateError(rec, e);
         failures.push_back({id, std::move(rec), std::current_exception()});
         stopped = maxErrors >= 0 && static_cast<int>(failures.size()) > maxErrors;
