@@ -79,8 +79,18 @@ void MonthFill::fill(int month) {
   Date fim{year_, month, Date::daysInMonth(year_, month)};
   loadDirectories();
   carriedOver_.fill(month, fim);
-  revenue(month, ini, fim);
-  expenditure(month, ini, fim);
+  ExpenditureSums expenditureOfMonth = generator::expenditureOfMonth(db_, filter_, ini, fim);
+  RevenueSums revenueOfMonth = generator::revenueOfMonth(db_, filter_, ini, fim);
+  if (summarised_ > 0 && summarised_ == month - 1) {
+    expenditureToDate_.add(expenditureOfMonth);
+    revenueToDate_.add(revenueOfMonth);
+  } else {
+    expenditureToDate_ = expenditureToDate(db_, filter_, fim);
+    revenueToDate_ = revenueToDate(db_, filter_, fim);
+  }
+  summarised_ = month;
+  revenue(month, revenueOfMonth);
+  expenditure(month, expenditureOfMonth);
 }
 
 void MonthFill::loadDirectories() {
@@ -116,7 +126,7 @@ void MonthFill::insertAll(const std::vector<IncorpaRow>& rows) {
   });
 }
 
-void MonthFill::revenue(int month, const Date& ini, const Date& fim) {
+void MonthFill::revenue(int month, const RevenueSums& ofMonth) {
   std::vector<IncorpaRow> rows;
   auto describe = [&](IncorpaRow& row, const db::Value& codre) {
     row["MES"] = month;
@@ -127,11 +137,11 @@ void MonthFill::revenue(int month, const Date& ini, const Date& fim) {
     row["BALCO"] = it->second.balco;
     row["BALCO_TCE"] = it->second.balcoTce;
   };
-  for (const auto& [codre, sum] : revenueOfMonth(db_, filter_, ini, fim)) {
+  for (const auto& [codre, sum] : ofMonth.codes) {
     describe(rows.emplace_back(), codre);
     rows.back()["VAREC"] = sum;
   }
-  for (const auto& [codre, sum] : revenueToDate(db_, filter_, fim)) {
+  for (const auto& [codre, sum] : revenueToDate_.codes) {
     auto found = std::find_if(rows.begin(), rows.end(),
                               [&](const auto& r) { return r.at("CODRE") == codre; });
     if (found == rows.end()) {
@@ -143,7 +153,8 @@ void MonthFill::revenue(int month, const Date& ini, const Date& fim) {
   insertAll(rows);
 }
 
-std::vector<db::Row> MonthFill::allocationPairs() {
+const std::vector<db::Row>& MonthFill::allocationPairs() {
+  if (pairs_) return *pairs_;
   auto run = [&](const char* sql, int filterUses) {
     db::Params params;
     for (int i = 0; i < filterUses; ++i) filter_.bind(params);
@@ -152,8 +163,8 @@ std::vector<db::Row> MonthFill::allocationPairs() {
       rows.push_back(rs.row());
     return rows;
   };
-  if (run(kBudgetPairs, 1).empty()) return run(kFallbackPairs, 2);
-  return run(kPairs, 2);
+  pairs_ = run(kBudgetPairs, 1).empty() ? run(kFallbackPairs, 2) : run(kPairs, 2);
+  return *pairs_;
 }
 
 db::Value MonthFill::quantas(std::int64_t ficha) {
@@ -171,8 +182,8 @@ db::Value MonthFill::quantas(std::int64_t ficha) {
   return quantas_[ficha] = result;
 }
 
-void MonthFill::expenditure(int month, const Date& ini, const Date& fim) {
-  ExpenditureSums sums = expenditureSums(db_, filter_, ini, fim);
+void MonthFill::expenditure(int month, const ExpenditureSums& ofMonth) {
+  const ExpenditureSums& toDate = expenditureToDate_;
   std::vector<IncorpaRow> rows;
   for (const db::Row& pair : allocationPairs()) {
     std::int64_t ficha = pair["FICHA"].asInt();
@@ -190,14 +201,14 @@ void MonthFill::expenditure(int month, const Date& ini, const Date& fim) {
     db::Value amount = dotac == budgetAmounts_.end() ? db::Value() : dotac->second;
     row["DOTAC"] = amount;
     row["ALTDO"] = amount.asCurrency();
-    Currency committedToDate = ExpenditureSums::at(sums.committedToDate, key);
-    Currency paidToDate = ExpenditureSums::at(sums.paidToDate, key);
-    row["VADEM"] = ExpenditureSums::at(sums.committed, key);
-    row["VAPAG"] = ExpenditureSums::at(sums.paid, key);
-    row["LIQ"] = ExpenditureSums::at(sums.liquidated, key);
+    Currency committedToDate = ExpenditureSums::at(toDate.committed, key);
+    Currency paidToDate = ExpenditureSums::at(toDate.paid, key);
+    row["VADEM"] = ExpenditureSums::at(ofMonth.committed, key);
+    row["VAPAG"] = ExpenditureSums::at(ofMonth.paid, key);
+    row["LIQ"] = ExpenditureSums::at(ofMonth.liquidated, key);
     row["VADEM_ACUMULADO"] = committedToDate;
     row["VAPAG_ACUMULADO"] = paidToDate;
-    row["LIQ_ACUMULADO"] = ExpenditureSums::at(sums.liquidatedToDate, key);
+    row["LIQ_ACUMULADO"] = ExpenditureSums::at(toDate.liquidated, key);
     row["APAGAR"] = committedToDate - paidToDate;
   }
   insertAll(rows);

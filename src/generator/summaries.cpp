@@ -1,5 +1,7 @@
 #include "generator/summaries.h"
 
+#include <algorithm>
+
 namespace incorpora::generator {
 namespace {
 
@@ -28,7 +30,8 @@ RevenueSums revenueSums(db::Connection& db, const EntityFilter& filter, const st
       window + " " + filter.sql("RECDIS") + " GROUP BY RECDIS.CODRE ";
   filter.bind(params);
   RevenueSums sums;
-  for (auto rs = db.query(sql, params); rs.next();) sums.emplace_back(rs[0], rs[1].asCurrency());
+  for (auto rs = db.query(sql, params); rs.next();)
+    sums.codes.emplace_back(rs[0], rs[1].asCurrency());
   return sums;
 }
 
@@ -39,8 +42,27 @@ text::Currency ExpenditureSums::at(const AllocationSums& sums, const AllocationK
   return it == sums.end() ? text::Currency{} : it->second;
 }
 
-ExpenditureSums expenditureSums(db::Connection& db, const EntityFilter& filter,
-                                const text::Date& ini, const text::Date& fim) {
+void ExpenditureSums::add(const ExpenditureSums& later) {
+  for (auto [into, from] :
+       {std::pair{&committed, &later.committed}, std::pair{&liquidated, &later.liquidated},
+        std::pair{&paid, &later.paid}})
+    for (const auto& [key, value] : *from) (*into)[key] += value;
+}
+
+void RevenueSums::add(const RevenueSums& later) {
+  for (const auto& [code, value] : later.codes) {
+    auto it = std::find_if(codes.begin(), codes.end(),
+                           [&](const auto& known) { return known.first == code; });
+    if (it == codes.end()) {
+      codes.emplace_back(code, value);
+    } else {
+      it->second += value;
+    }
+  }
+}
+
+ExpenditureSums expenditureOfMonth(db::Connection& db, const EntityFilter& filter,
+                                   const text::Date& ini, const text::Date& fim) {
   ExpenditureSums s;
   s.committed = allocationSums(
       db, filter,
@@ -48,7 +70,26 @@ ExpenditureSums expenditureSums(db::Connection& db, const EntityFilter& filter,
       "DESDIS.FICHA=DESPES.FICHA WHERE DATAE>=? AND DATAE<=? {f} GROUP BY "
       "DESPES.FICHA,DESPES.CATEC",
       {ini, fim});
-  s.committedToDate = allocationSums(
+  s.liquidated = allocationSums(
+      db, filter,
+      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWLIQ.VADEM) AS LIQ FROM VIEWLIQ INNER JOIN "
+      "DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
+      "VIEWLIQ.DATAE >=? AND VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N' {f} GROUP BY "
+      "DESPES.FICHA,DESPES.CATEC",
+      {ini, fim});
+  s.paid = allocationSums(
+      db, filter,
+      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES "
+      "ON DESPES.PKEMP=VIEWVAPAG.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
+      "VIEWVAPAG.DTPAG>=? AND VIEWVAPAG.DTPAG<=? {f} GROUP BY DESPES.FICHA, DESPES.CATEC ",
+      {ini, fim});
+  return s;
+}
+
+ExpenditureSums expenditureToDate(db::Connection& db, const EntityFilter& filter,
+                                  const text::Date& fim) {
+  ExpenditureSums s;
+  s.committed = allocationSums(
       db, filter,
       "SELECT DESPES.FICHA,DESPES.CATEC, SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON "
       "DESDIS.FICHA=DESPES.FICHA WHERE DESPES.DATAE <=?  {f}GROUP BY DESPES.FICHA,DESPES.CATEC",
@@ -57,22 +98,9 @@ ExpenditureSums expenditureSums(db::Connection& db, const EntityFilter& filter,
       db, filter,
       "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWLIQ.VADEM) AS LIQ FROM VIEWLIQ INNER JOIN "
       "DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-      "VIEWLIQ.DATAE >=? AND VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N' {f} GROUP BY "
-      "DESPES.FICHA,DESPES.CATEC",
-      {ini, fim});
-  s.liquidatedToDate = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWLIQ.VADEM) AS LIQ FROM VIEWLIQ INNER JOIN "
-      "DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
       " VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N'  {f} GROUP BY DESPES.FICHA,DESPES.CATEC",
       {fim});
   s.paid = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES "
-      "ON DESPES.PKEMP=VIEWVAPAG.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-      "VIEWVAPAG.DTPAG>=? AND VIEWVAPAG.DTPAG<=? {f} GROUP BY DESPES.FICHA, DESPES.CATEC ",
-      {ini, fim});
-  s.paidToDate = allocationSums(
       db, filter,
       "SELECT DESPES.FICHA,DESPES.CATEC,SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES ON "
       "DESPES.PKEMP=VIEWVAPAG.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
