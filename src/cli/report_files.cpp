@@ -1,7 +1,6 @@
 #include "cli/report_files.h"
 
 #include <QGuiApplication>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -16,7 +15,7 @@ std::vector<std::filesystem::path> writeReports(const std::vector<report::Docume
   // Fonts need a Qt application; the command has no windows.
   std::unique_ptr<QGuiApplication> qt;
   if (!QGuiApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "incorpora-cli";
     static char* argv[] = {name, nullptr};

@@ -1,8 +1,9 @@
 #include "generator/frm_gera_arquivo.h"
 
-#include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "app/application.h"
 #include "app/tdm.h"
@@ -17,19 +18,13 @@
 #include "generator/month_names.h"
 #include "generator/reports.h"
 #include "generator/staging_tables.h"
+#include "platform/os/clock.h"
 #include "platform/os/paths.h"
 
 namespace incorpora::generator {
 namespace {
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-text::Date today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 }  // namespace
 
@@ -129,63 +124,70 @@ void TFrmGeraArquivo::btngerarClick() {
   }
   auto wait = std::make_unique<TfrmAguardeVista>(ui_);
   wait->Tag = TfrmAguardeVista::kTagWithProgress;
-  wait->Progress.Max = combomes.ItemIndex;
+  wait->Progress.Max = std::max(0, combomes.ItemIndex);
   wait->Show();
   wait->Repaint();
   if (CheckPatrimonialCodes()) return;
-  std::string year = dm_.qrAtualiza.OpenOne("SELECT MEXER FROM CADCLI")->operator[](0).asText();
+  auto client = dm_.qrAtualiza.OpenOne("SELECT MEXER FROM CADCLI");
+  if (!client) throw std::runtime_error("O cadastro do cliente (CADCLI) não tem registro.");
+  std::string year = (*client)[0].asText();
   if (Trim(combomes.Text).empty()) {
     ui_.showMessage(message("Especifique o mês de referência!", "Atenção", ui::Icon::None));
     combomes.DroppedDown = true;
     return;
   }
-  EntityFilter filter = entityFilter();
-  db::Connection& db = dm_.Conexao.db();
   try {
-    RecreateStagingTables(db);
-    int month = std::stoi(combomes.Text.substr(0, 2));
-    if (CheckMonthlyBalances(year, std::to_string(combomes.ItemIndex + 1))) {
-      btncancelar.Caption = "Fechar";
-      return;
-    }
-    FillAmendments(db, filter);
-    Bar1.Max = month;
-    wait->Progress.Max = month;
-    MonthFill fill(db, filter, std::stoi(year));
-    for (int m = 1; m <= month; ++m) {
-      fill.fill(m);
-      Bar1.Position = m;
-      wait->Progress.Position = m;
-      wait->Repaint();
-    }
-    btncancelar.Caption = "Fechar";
-    btngerar.Enabled = false;
-    bool floppy = ComboBox1 == "A:\\";
-    if (floppy && !DriveReady(dm_.app(), ComboBox1[0])) {
-      ui_.showMessage(
-          message("Disquete não foi encontrado no drive \"" + ComboBox1.substr(0, 1) + "\"!",
-                  "Atenção", ui::Icon::Error));
-      return;
-    }
-    ExportFileSet(db, filter, month, ResolveDrivePath(dm_.app(), ComboBox1), ExeVersionText(""));
-    DropStagingTables(db, false);
-    Generated = true;
-    std::string name = "\"" + MonthNames[month - 1] + "\"";
-    std::string text = floppy ? "Disquete de " + name +
-                                    " foi gerado com sucesso! Imprimir "
-                                    "comprovante de entrega!"
-                              : "Arquivos de " + name +
-                                    " foram gerados com sucesso! Imprimir "
-                                    "comprovante de entrega!";
-    if (ui_.showMessage(message(text, "Confirma?", ui::Icon::None, ui::Buttons::YesNo)) ==
-        ui::Answer::Yes)
-      ui_.previewReport(deliveryReceipt(db, month, today()));
+    run(*wait, year);
   } catch (const std::exception& e) {
     ui_.showMessage(message(std::string("O seguinte erro ocorreu:") + e.what(), "ATENÇÃO",
                             ui::Icon::Information));
     // Each table is dropped even when another is already gone.
-    DropStagingTables(db, true);
+    DropStagingTables(dm_.Conexao.db(), true);
   }
+}
+
+void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
+  EntityFilter filter = entityFilter();
+  db::Connection& db = dm_.Conexao.db();
+  RecreateStagingTables(db);
+  int month = std::stoi(combomes.Text.substr(0, 2));
+  if (CheckMonthlyBalances(year, std::to_string(combomes.ItemIndex + 1))) {
+    btncancelar.Caption = "Fechar";
+    return;
+  }
+  FillAmendments(db, filter);
+  Bar1.Max = month;
+  wait.Progress.Max = month;
+  MonthFill fill(db, filter, std::stoi(year));
+  for (int m = 1; m <= month; ++m) {
+    fill.fill(m);
+    Bar1.Position = m;
+    wait.Progress.Position = m;
+    wait.Repaint();
+  }
+  btncancelar.Caption = "Fechar";
+  btngerar.Enabled = false;
+  bool floppy = ComboBox1 == "A:\\";
+  if (floppy && !DriveReady(dm_.app(), ComboBox1[0])) {
+    ui_.showMessage(
+        message("Disquete não foi encontrado no drive \"" + ComboBox1.substr(0, 1) + "\"!",
+                "Atenção", ui::Icon::Error));
+    return;
+  }
+  ExportFileSet(db, filter, month, ResolveDrivePath(dm_.app(), ComboBox1), ExeVersionText(""));
+  DropStagingTables(db, false);
+  Generated = true;
+  offerReceipt(month, floppy);
+}
+
+void TFrmGeraArquivo::offerReceipt(int month, bool floppy) {
+  std::string name = "\"" + MonthNames[month - 1] + "\"";
+  std::string text = floppy ? "Disquete de " + name + " foi gerado com sucesso!"
+                            : "Arquivos de " + name + " foram gerados com sucesso!";
+  text += " Imprimir comprovante de entrega!";
+  if (ui_.showMessage(message(text, "Confirma?", ui::Icon::None, ui::Buttons::YesNo)) ==
+      ui::Answer::Yes)
+    ui_.previewReport(deliveryReceipt(dm_.Conexao.db(), month, os::today()));
 }
 
 }  // namespace incorpora::generator

@@ -11,6 +11,10 @@ namespace incorpora::app {
 class TDM;
 }
 
+namespace incorpora {
+class TfrmAguardeVista;
+}
+
 namespace incorpora::generator {
 
 class EntityFilter;
@@ -69,7 +73,9 @@ class TFrmGeraArquivo {
   bool CheckMonthlyBalances(const std::string& year, const std::string& months);
 
  private:
-  void run(int monthIndex, const std::string& year, const EntityFilter& filter);
+  // From the staging tables to the receipt: the part of a run under the error trap.
+  void run(TfrmAguardeVista& wait, const std::string& year);
+  void offerReceipt(int month, bool floppy);
   EntityFilter entityFilter() const;
   std::filesystem::path problemsFile() const;
   bool reportFindings(const Findings& findings, const std::string& text);
