@@ -20,6 +20,8 @@ void commitAndExecute(Books& books, const Commitment& base, Random& random, int 
   std::int64_t amount = commitment.amount.toScaled(2);
 
   std::int64_t liquidated = 0;
+  // Annulling the commitment must wait for the annulment of its liquidation, if any.
+  Date annulledFrom = commitment.date;
   int percent = static_cast<int>(random.between(1, 100));
   if (percent <= 75) {
     liquidated = amount;
@@ -42,6 +44,7 @@ void commitAndExecute(Books& books, const Commitment& base, Random& random, int 
         Date annulled = laterInYear(paymentDate, static_cast<int>(random.between(1, 30)), year);
         books.liquidations.push_back({commitment.pkemp, 2, annulled, cents(-unpaidLiquidation), 1});
         liquidated -= unpaidLiquidation;
+        annulledFrom = annulled;
       }
     }
   }
@@ -51,7 +54,7 @@ void commitAndExecute(Books& books, const Commitment& base, Random& random, int 
     annulment.pkemp = nextKey(books);
     annulment.kind = "AN";
     annulment.annuls = commitment.pkemp;
-    annulment.date = laterInYear(commitment.date, static_cast<int>(random.between(10, 60)), year);
+    annulment.date = laterInYear(annulledFrom, static_cast<int>(random.between(10, 60)), year);
     annulment.amount = cents(-(random.chance(50) ? neverLiquidated : neverLiquidated / 2));
     books.commitments.push_back(annulment);
   }

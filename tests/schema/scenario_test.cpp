@@ -73,6 +73,12 @@ std::int64_t count(db::Connection& conn, const std::string& sql) {
 }
 
 TEST(Scenario, SmallScenarioKeepsEveryBalanceConsistentInEveryMonth) {
+  // Seed 1 is the demo's; a commitment annulled before its liquidation's annulment broke it.
+  for (std::uint64_t seed : {1, 2, 3}) {
+    SCOPED_TRACE(seed);
+    Databases other = build(ScenarioSize::Small, Breakage::None, seed);
+    EXPECT_TRUE(brokenRules(*other.entity, 2018).empty());
+  }
   Databases d = build(ScenarioSize::Small);
   EXPECT_TRUE(brokenRules(*d.entity, 2018).empty());
   EXPECT_TRUE(brokenRules(*d.cityHall, 2018).empty());
