@@ -1,8 +1,17 @@
 #include "gui/gui_application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include "app/application.h"
 
 namespace incorpora::gui {
+
+GuiApplication::GuiApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  if (qtTexts_.load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(&qtTexts_);
+}
 
 bool GuiApplication::notify(QObject* receiver, QEvent* event) {
   try {

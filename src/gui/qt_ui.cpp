@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 
 #include "common/frm_open_diretorio.h"
 #include "gui/directory_chooser_dialog.h"
@@ -189,6 +190,9 @@ void QtUi::previewReport(const report::Document& document) {
     view->setZoomMode(QPrintPreviewWidget::CustomZoom);
     view->setZoomFactor(document.previewZoomPercent / 100.0);
   }
+  // Maximised also where no window manager honours the request.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    preview.setGeometry(screen->availableGeometry());
   preview.showMaximized();
   preview.exec();
 }

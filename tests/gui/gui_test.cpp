@@ -38,6 +38,14 @@ TEST(QtMessageBox, ShowsTheMessageAsAsked) {
   EXPECT_EQ(box->parentWidget(), &owner);
 }
 
+TEST(QtMessageBox, ButtonsSpeakPortuguese) {
+  ui::Message m;
+  m.buttons = ui::Buttons::YesNo;
+  auto box = makeMessageBox(m, nullptr);
+  EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove('&'), QString::fromUtf8("Sim"));
+  EXPECT_EQ(box->button(QMessageBox::No)->text().remove('&'), QString::fromUtf8("Não"));
+}
+
 TEST(QtUi, OwnersAreTheMainWindowAFormOrNone) {
   QtUi ui;
   QWidget main, form;
