@@ -20,6 +20,9 @@ class EntityFilter {
   std::string sql(const std::string& table) const;
   // Appends the parameter the clause needs, if any.
   void bind(db::Params& params) const;
+  // The statement with the clause of table in place of every "{f}" marker, and the parameter of
+  // each appended to params (the markers follow the statement's other parameters).
+  std::string applied(std::string sql, const std::string& table, db::Params& params) const;
 
  private:
   std::optional<std::string> code_;

@@ -64,11 +64,6 @@ constexpr const char* kFallbackPairs =
     "DESDIS.FONINDUSO,DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.ESFERA,DESDIS.TIPO, "
     "DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA ";
 
-std::string withFilter(std::string sql, const std::string& clause) {
-  for (std::size_t at; (at = sql.find("{f}")) != std::string::npos;) sql.replace(at, 3, clause);
-  return sql;
-}
-
 }  // namespace
 
 MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year)
@@ -155,15 +150,14 @@ void MonthFill::revenue(int month, const RevenueSums& ofMonth) {
 
 const std::vector<db::Row>& MonthFill::allocationPairs() {
   if (pairs_) return *pairs_;
-  auto run = [&](const char* sql, int filterUses) {
+  auto run = [&](const char* sql) {
     db::Params params;
-    for (int i = 0; i < filterUses; ++i) filter_.bind(params);
+    std::string text = filter_.applied(sql, "DESDIS", params);
     std::vector<db::Row> rows;
-    for (auto rs = db_.query(withFilter(sql, filter_.sql("DESDIS")), params); rs.next();)
-      rows.push_back(rs.row());
+    for (auto rs = db_.query(text, params); rs.next();) rows.push_back(rs.row());
     return rows;
   };
-  pairs_ = run(kBudgetPairs, 1).empty() ? run(kFallbackPairs, 2) : run(kPairs, 2);
+  pairs_ = run(kBudgetPairs).empty() ? run(kFallbackPairs) : run(kPairs);
   return *pairs_;
 }
 

@@ -13,11 +13,8 @@ std::optional<std::string> category(const db::Value& v) {
 // Runs a "FICHA, CATEC, SUM" statement whose {f} marks where the entity filter goes.
 AllocationSums allocationSums(db::Connection& db, const EntityFilter& filter, std::string sql,
                               db::Params params) {
-  std::size_t at = sql.find("{f}");
-  sql.replace(at, 3, filter.sql("DESDIS"));
-  filter.bind(params);
   AllocationSums sums;
-  for (auto rs = db.query(sql, params); rs.next();)
+  for (auto rs = db.query(filter.applied(std::move(sql), "DESDIS", params), params); rs.next();)
     sums[{rs[0].asInt(), category(rs[1])}] += rs[2].asCurrency();
   return sums;
 }

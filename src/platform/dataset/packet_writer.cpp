@@ -4,45 +4,10 @@
 #include "platform/dataset/packet.h"
 #include "platform/dataset/packet_access.h"
 #include "platform/dataset/packet_values.h"
+#include "platform/text/cp1252.h"
 
 namespace incorpora::dataset {
 namespace {
-
-// Windows-1252 byte of a code point, or -1 when the code page has none.
-int cp1252Byte(char32_t cp) {
-  static const std::pair<char32_t, int> kHigh[] = {
-      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-      {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-      {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-      {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-      {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-      {0x017E, 0x9E}, {0x0178, 0x9F}};
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  if (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D)
-    return static_cast<int>(cp);
-  for (auto [c, b] : kHigh)
-    if (c == cp) return b;
-  return -1;
-}
-
-// Decodes one UTF-8 character at s[i]; false on a malformed sequence.
-bool decodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
-  auto c = static_cast<unsigned char>(s[i]);
-  int extra = c < 0x80             ? 0
-              : (c & 0xE0) == 0xC0 ? 1
-              : (c & 0xF0) == 0xE0 ? 2
-              : (c & 0xF8) == 0xF0 ? 3
-                                   : -1;
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return false;
-  cp = extra == 0 ? c : c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    auto d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return true;
-}
 
 class Writer {
  public:
@@ -74,7 +39,7 @@ class Writer {
     for (std::size_t i = 0; i < text.size();) {
       char32_t cp = 0;
       std::size_t start = i;
-      if (!decodeUtf8(text, i, cp))
+      if (!text::decodeUtf8(text, i, cp))
         throw PacketError("campo " + field + ": texto com UTF-8 inválido");
       switch (cp) {
         case '&':
@@ -104,7 +69,7 @@ class Writer {
         out_ += buf;
       } else if (!cp1252_) {
         out_.append(text.substr(start, i - start));
-      } else if (int b = cp1252Byte(cp); b >= 0) {
+      } else if (int b = text::cp1252Byte(cp); b >= 0) {
         out_ += static_cast<char>(b);
       } else {
         out_ += "&#" + std::to_string(static_cast<unsigned>(cp)) + ";";
@@ -120,7 +85,7 @@ class Writer {
     }
     for (std::size_t i = 0; i < text.size();) {
       char32_t cp = 0;
-      int b = decodeUtf8(text, i, cp) ? cp1252Byte(cp) : -1;
+      int b = text::decodeUtf8(text, i, cp) ? text::cp1252Byte(cp) : -1;
       if (b < 0)
         throw PacketError("o nome de campo " + std::string(text) + " não cabe em Windows-1252");
       out_ += static_cast<char>(b);

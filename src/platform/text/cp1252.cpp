@@ -26,15 +26,6 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-char toByte(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < kHigh.size(); ++i)
-    if (kHigh[i] == cp) return static_cast<char>(0x80 + i);
-  std::string shown;
-  appendUtf8(shown, cp);
-  throw std::invalid_argument("caractere \"" + shown + "\" não pode ser gravado em WIN1252");
-}
-
 }  // namespace
 
 std::string cp1252ToUtf8(std::string_view bytes) {
@@ -50,43 +41,51 @@ std::string cp1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    int extra = b < 0x80             ? 0
-                : (b & 0xE0) == 0xC0 ? 1
-                : (b & 0xF0) == 0xE0 ? 2
-                : (b & 0xF8) == 0xF0 ? 3
-                                     : -1;
-    if (extra < 0 || bytes.size() - i <= static_cast<std::size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
+bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& cp) {
+  auto b = static_cast<unsigned char>(bytes[i]);
+  int extra = b < 0x80             ? 0
+              : (b & 0xE0) == 0xC0 ? 1
+              : (b & 0xF0) == 0xE0 ? 2
+              : (b & 0xF8) == 0xF0 ? 3
+                                   : -1;
+  if (extra < 0 || bytes.size() - i <= static_cast<std::size_t>(extra)) return false;
+  cp = b & (0x7F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    auto c = static_cast<unsigned char>(bytes[i + k]);
+    if ((c & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (c & 0x3F);
   }
+  i += static_cast<std::size_t>(extra) + 1;
+  return true;
+}
+
+int cp1252Byte(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (std::size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] == cp) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < bytes.size();)
+    if (!decodeUtf8(bytes, i, cp)) return false;
   return true;
 }
 
 std::string utf8ToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  auto bad = [] { throw std::invalid_argument("texto não está em UTF-8 válido"); };
   for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
+    char32_t cp = 0;
+    if (!decodeUtf8(utf8, i, cp)) throw std::invalid_argument("texto não está em UTF-8 válido");
+    int b = cp1252Byte(cp);
+    if (b < 0) {
+      std::string shown;
+      appendUtf8(shown, cp);
+      throw std::invalid_argument("caractere \"" + shown + "\" não pode ser gravado em WIN1252");
     }
-    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= utf8.size()) bad();
-    char32_t cp = b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) bad();
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    out += toByte(cp);
-    i += extra + 1;
+    out += static_cast<char>(b);
   }
   return out;
 }
