@@ -57,10 +57,6 @@ ui::Message StructureBox(std::string text) {
   return Box(std::move(text), "ERRO DE ESTRUTURA", ui::Icon::Information, ui::Owner::application());
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // Characters [from, from + length) of text, clamped to the text (positions from 0).
 std::string Slice(const std::string& text, long from, long length) {
   from = std::max(0L, from);
@@ -223,9 +219,7 @@ void TfrmAppException::React(const ErrorReaction& reaction) {
 void TfrmAppException::ReconnectMainConnection() {
   TDM* dm = app_.dm();
   if (!dm) return;
-  dm->Conexao.Tag = 1;
   dm->Conexao.Close();
-  dm->Conexao.Tag = 33;
   try {
     dm->Conexao.Open();
   } catch (const std::exception&) {

@@ -18,7 +18,6 @@ class SqlConnection {
   std::function<void()> BeforeConnect;
   std::string LibraryName;
   db::ConnectParams Params;
-  int Tag = 0;
 
   // Runs BeforeConnect, then attaches with the parameters it left.
   void Open();

@@ -1,8 +1,8 @@
 #include "app/tdm.h"
 
 #include "app/application.h"
+#include "app/tpcasp_data_velu.h"
 #include "pcasp/tpcasp.h"
-#include "pcasp/tpcasp_data_velu.h"
 #include "platform/os/library.h"
 
 namespace incorpora::app {
@@ -104,7 +104,7 @@ void TDM::DataModuleCreate() {
   Conexao.Open();
   if (!QRCLIENTE) QRCLIENTE = qrAtualiza.OpenOne(kClientStatement);
   std::string fiscalYear = ClientText("MEXER");
-  auto dataAccess = std::make_shared<pcasp::TPCASPDataVELU>(Conexao, plano);
+  auto dataAccess = std::make_shared<TPCASPDataVELU>(Conexao, plano);
   std::string state = ClientText("EST");
   PCASP_OBJ = std::make_shared<pcasp::TPCASP>(state, fiscalYear, dataAccess);
 }

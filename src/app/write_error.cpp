@@ -10,10 +10,6 @@ namespace incorpora::app {
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 ui::Message ErrorBox(std::string text) {
   ui::Message m;
   m.text = std::move(text);

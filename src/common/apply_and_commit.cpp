@@ -1,12 +1,11 @@
 #include "common/apply_and_commit.h"
 
-#include "app/sql_connection.h"
 #include "platform/dataset/apply_and_commit.h"
 
 namespace incorpora {
 
-void ApplyAndCommit(app::SqlConnection& connection, dataset::Dataset& cds) {
-  dataset::applyAndCommit(connection.db(), cds);
+void ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds) {
+  dataset::applyAndCommit(connection, cds);
 }
 
 }  // namespace incorpora

@@ -1,7 +1,7 @@
 #pragma once
 
-namespace incorpora::app {
-class SqlConnection;
+namespace incorpora::db {
+class Connection;
 }
 namespace incorpora::dataset {
 class Dataset;
@@ -11,6 +11,6 @@ namespace incorpora {
 
 // Posts a pending edit and writes the dataset's changes in one transaction, committed only when
 // every row went through; nothing is shown.
-void ApplyAndCommit(app::SqlConnection& connection, dataset::Dataset& cds);
+void ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds);
 
 }  // namespace incorpora

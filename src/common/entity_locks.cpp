@@ -3,9 +3,9 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "app/tdm.h"
 #include "common/dates.h"
 #include "common/text_helpers.h"
+#include "platform/db/connection.h"
 
 namespace incorpora {
 
@@ -22,34 +22,33 @@ std::int64_t EntityNumber(const std::string& empresa) {
 }
 
 // The lock column's value as "DD/MM/YYYY"; empty when null or when the entity has no row.
-std::string ReadLock(app::TDM& dm, const std::string& column, std::int64_t empresa) {
-  dataset::Dataset& cds =
-      dm.OpenCDSAUX("SELECT " + column + " FROM TABEMPRESA WHERE EMPRESA = ?", {empresa});
-  if (cds.isEmpty() || cds.value(0).isNull()) return {};
-  return FormatDate(cds.value(0).asDate());
+std::string ReadLock(db::Connection& connection, const std::string& column, std::int64_t empresa) {
+  std::optional<db::Row> row =
+      connection.queryOne("SELECT " + column + " FROM TABEMPRESA WHERE EMPRESA = ?", {empresa});
+  if (!row || (*row)[0].isNull()) return {};
+  return FormatDate((*row)[0].asDate());
 }
 
-void ReleaseLock(app::TDM& dm, const std::string& column, const std::string& empresa,
+void ReleaseLock(db::Connection& connection, const std::string& column, const std::string& empresa,
                  std::string& saved) {
   std::int64_t number = EntityNumber(empresa);
-  saved = ReadLock(dm, column, number);
+  saved = ReadLock(connection, column, number);
   if (!saved.empty()) {
-    dm.qrAtualiza.ExecSQL("UPDATE TABEMPRESA SET " + column + " = NULL WHERE EMPRESA = ?",
-                          {number});
+    connection.execute("UPDATE TABEMPRESA SET " + column + " = NULL WHERE EMPRESA = ?", {number});
   }
 }
 
-void RestoreLock(app::TDM& dm, const std::string& column, const std::string& empresa,
+void RestoreLock(db::Connection& connection, const std::string& column, const std::string& empresa,
                  const std::string& saved) {
   std::int64_t number = EntityNumber(empresa);
   // A lock that is not set reads as the zero date, before any saved one.
-  std::optional<text::Date> current = ParseDate(ReadLock(dm, column, number));
+  std::optional<text::Date> current = ParseDate(ReadLock(connection, column, number));
   if (saved.empty()) return;
   std::optional<text::Date> savedDate = ParseDate(saved);
   if (!savedDate) throw std::invalid_argument("'" + saved + "' is not a valid date");
   if (!current || *savedDate >= *current) {
-    dm.qrAtualiza.ExecSQL("UPDATE TABEMPRESA SET " + column + " = ? WHERE EMPRESA = ?",
-                          {*savedDate, number});
+    connection.execute("UPDATE TABEMPRESA SET " + column + " = ? WHERE EMPRESA = ?",
+                       {*savedDate, number});
   }
 }
 
@@ -57,20 +56,23 @@ void RestoreLock(app::TDM& dm, const std::string& column, const std::string& emp
 
 bool LockIsPerEntity() { return true; }
 
-void ReleaseEntityLock(app::TDM& dm, const std::string& empresa, std::string& saved) {
-  ReleaseLock(dm, "TRAVA", empresa, saved);
+void ReleaseEntityLock(db::Connection& connection, const std::string& empresa, std::string& saved) {
+  ReleaseLock(connection, "TRAVA", empresa, saved);
 }
 
-void RestoreEntityLock(app::TDM& dm, const std::string& empresa, const std::string& saved) {
-  RestoreLock(dm, "TRAVA", empresa, saved);
+void RestoreEntityLock(db::Connection& connection, const std::string& empresa,
+                       const std::string& saved) {
+  RestoreLock(connection, "TRAVA", empresa, saved);
 }
 
-void ReleaseJournalLock(app::TDM& dm, const std::string& empresa, std::string& saved) {
-  ReleaseLock(dm, "TRAVADIARIO", empresa, saved);
+void ReleaseJournalLock(db::Connection& connection, const std::string& empresa,
+                        std::string& saved) {
+  ReleaseLock(connection, "TRAVADIARIO", empresa, saved);
 }
 
-void RestoreJournalLock(app::TDM& dm, const std::string& empresa, const std::string& saved) {
-  RestoreLock(dm, "TRAVADIARIO", empresa, saved);
+void RestoreJournalLock(db::Connection& connection, const std::string& empresa,
+                        const std::string& saved) {
+  RestoreLock(connection, "TRAVADIARIO", empresa, saved);
 }
 
 }  // namespace incorpora

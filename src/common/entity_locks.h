@@ -2,8 +2,8 @@
 
 #include <string>
 
-namespace incorpora::app {
-class TDM;
+namespace incorpora::db {
+class Connection;
 }
 
 namespace incorpora {
@@ -12,11 +12,13 @@ namespace incorpora {
 bool LockIsPerEntity();
 
 // Clears the entity's TRAVA, giving back its value as "DD/MM/YYYY" (empty when there was none).
-void ReleaseEntityLock(app::TDM& dm, const std::string& empresa, std::string& saved);
+void ReleaseEntityLock(db::Connection& connection, const std::string& empresa, std::string& saved);
 // Puts a saved TRAVA back, unless someone has set a later one meanwhile.
-void RestoreEntityLock(app::TDM& dm, const std::string& empresa, const std::string& saved);
+void RestoreEntityLock(db::Connection& connection, const std::string& empresa,
+                       const std::string& saved);
 // The same for the journal's lock, TRAVADIARIO.
-void ReleaseJournalLock(app::TDM& dm, const std::string& empresa, std::string& saved);
-void RestoreJournalLock(app::TDM& dm, const std::string& empresa, const std::string& saved);
+void ReleaseJournalLock(db::Connection& connection, const std::string& empresa, std::string& saved);
+void RestoreJournalLock(db::Connection& connection, const std::string& empresa,
+                        const std::string& saved);
 
 }  // namespace incorpora

@@ -1,12 +1,13 @@
 #pragma once
 
-namespace incorpora::app {
-class TDM;
+namespace incorpora::pcasp {
+class IPCASP;
 }
 
 namespace incorpora {
 
-// Whether the fiscal year uses the new revenue-code layout (asked of the PCASP rules).
-bool UsesNewRevenueCodes(app::TDM& dm);
+// Whether the fiscal year uses the new revenue-code layout, as the PCASP rules say (null when
+// start-up could not build them).
+bool UsesNewRevenueCodes(const pcasp::IPCASP* rules);
 
 }  // namespace incorpora

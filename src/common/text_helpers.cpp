@@ -25,6 +25,10 @@ std::string Trim(const std::string& text) {
   return first < last ? std::string(first, last) : std::string();
 }
 
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 std::string ReplaceChar(std::string text, char from, char to) {
   std::replace(text.begin(), text.end(), from, to);
   return text;

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "app/application.h"
+#include "app/drive.h"
 #include "app/tdm.h"
-#include "common/drive.h"
 #include "common/frm_aguarde_vista.h"
 #include "common/text_helpers.h"
 #include "common/version.h"

@@ -28,18 +28,18 @@ class EntityLocksTest : public InstallationTest {
 TEST_F(EntityLocksTest, ReleaseClearsTheLockAndRestorePutsItBack) {
   db->execute("UPDATE TABEMPRESA SET TRAVA = '2018-03-31', TRAVADIARIO = '2018-02-28'");
   std::string saved;
-  ReleaseEntityLock(*dm, "2", saved);
+  ReleaseEntityLock(dm->Conexao.db(), "2", saved);
   EXPECT_EQ(saved, "31/03/2018");
   EXPECT_EQ(lock("TRAVA"), "null");
   EXPECT_EQ(lock("TRAVADIARIO"), "2018-02-28");
-  RestoreEntityLock(*dm, "2", saved);
+  RestoreEntityLock(dm->Conexao.db(), "2", saved);
   EXPECT_EQ(lock("TRAVA"), "2018-03-31");
 
   std::string savedJournal;
-  ReleaseJournalLock(*dm, "2", savedJournal);
+  ReleaseJournalLock(dm->Conexao.db(), "2", savedJournal);
   EXPECT_EQ(savedJournal, "28/02/2018");
   EXPECT_EQ(lock("TRAVADIARIO"), "null");
-  RestoreJournalLock(*dm, "2", savedJournal);
+  RestoreJournalLock(dm->Conexao.db(), "2", savedJournal);
   EXPECT_EQ(lock("TRAVADIARIO"), "2018-02-28");
   EXPECT_EQ(lock("TRAVA"), "2018-03-31");
 }
@@ -47,29 +47,29 @@ TEST_F(EntityLocksTest, ReleaseClearsTheLockAndRestorePutsItBack) {
 TEST_F(EntityLocksTest, ALaterLockSetMeanwhileIsKept) {
   db->execute("UPDATE TABEMPRESA SET TRAVA = '2018-03-31' WHERE EMPRESA = 2");
   std::string saved;
-  ReleaseEntityLock(*dm, "2", saved);
+  ReleaseEntityLock(dm->Conexao.db(), "2", saved);
   db->execute("UPDATE TABEMPRESA SET TRAVA = '2018-06-30' WHERE EMPRESA = 2");
-  RestoreEntityLock(*dm, "2", saved);
+  RestoreEntityLock(dm->Conexao.db(), "2", saved);
   EXPECT_EQ(lock("TRAVA"), "2018-06-30");
 
   db->execute("UPDATE TABEMPRESA SET TRAVA = '2018-01-31' WHERE EMPRESA = 2");
-  RestoreEntityLock(*dm, "2", saved);
+  RestoreEntityLock(dm->Conexao.db(), "2", saved);
   EXPECT_EQ(lock("TRAVA"), "2018-03-31");
 }
 
 TEST_F(EntityLocksTest, AnEntityWithoutALockIsLeftAlone) {
   std::string saved = "x";
-  ReleaseEntityLock(*dm, "2", saved);
+  ReleaseEntityLock(dm->Conexao.db(), "2", saved);
   EXPECT_EQ(saved, "");
   db->execute("UPDATE TABEMPRESA SET TRAVA = '2018-05-31' WHERE EMPRESA = 2");
-  RestoreEntityLock(*dm, "2", saved);
+  RestoreEntityLock(dm->Conexao.db(), "2", saved);
   EXPECT_EQ(lock("TRAVA"), "2018-05-31");
   EXPECT_TRUE(LockIsPerEntity());
 }
 
 TEST_F(EntityLocksTest, TheEntityNumberTravelsAsAValueNeverAsSql) {
   std::string saved;
-  EXPECT_THROW(ReleaseEntityLock(*dm, "2 OR 1=1", saved), std::invalid_argument);
+  EXPECT_THROW(ReleaseEntityLock(dm->Conexao.db(), "2 OR 1=1", saved), std::invalid_argument);
 }
 
 }  // namespace

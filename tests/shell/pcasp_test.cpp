@@ -1,6 +1,6 @@
 #include "pcasp/tpcasp.h"
 
-#include "pcasp/tpcasp_data_velu.h"
+#include "app/tpcasp_data_velu.h"
 #include "support/installation_fixture.h"
 
 namespace incorpora::testing {
@@ -20,7 +20,7 @@ class PcaspTest : public InstallationTest {
     chart->execute("DELETE FROM ESTADOS_PCASP WHERE UF = 'AC'");
     connect(conexao, yearlyDatabaseFile());
     connect(plano, chartDatabaseFile());
-    access = std::make_shared<pcasp::TPCASPDataVELU>(conexao, plano);
+    access = std::make_shared<app::TPCASPDataVELU>(conexao, plano);
   }
   static void connect(app::SqlConnection& c, const std::filesystem::path& file) {
     c.LibraryName = clientLibrary();
@@ -29,7 +29,7 @@ class PcaspTest : public InstallationTest {
   app::SqlConnection conexao{"Conexao"};
   app::SqlConnection plano{"plano"};
   std::unique_ptr<db::Connection> yearly;
-  std::shared_ptr<pcasp::TPCASPDataVELU> access;
+  std::shared_ptr<app::TPCASPDataVELU> access;
 };
 
 TEST_F(PcaspTest, TheStateProfileComesFromTheChartWithTheEarlyYearExceptions) {

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/drive.h"
+#include "app/drive.h"
 #include "common/frm_aguarde_vista.h"
 #include "common/frm_open_diretorio.h"
 #include "support/installation_fixture.h"

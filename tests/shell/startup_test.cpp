@@ -44,7 +44,7 @@ TEST_F(StartupTest, ConnectsReadsTheClientAndBuildsThePcaspRules) {
   EXPECT_EQ(dm->ClientText("Ano"), "Orçamento Programa     -     Exercício de  2018");
   ASSERT_NE(dm->PCASP_OBJ, nullptr);
   EXPECT_EQ(dm->PCASP_OBJ->UF_PLANO(), "TO");
-  EXPECT_FALSE(UsesNewRevenueCodes(*dm));
+  EXPECT_FALSE(UsesNewRevenueCodes(dm->PCASP_OBJ.get()));
   EXPECT_NE(application().exceptionHandler(), nullptr);
 }
 
@@ -59,7 +59,7 @@ TEST_F(StartupTest, TheSharedDatasetsReadAndWriteThroughTheMainConnection) {
   EXPECT_EQ(ent.value("NOME").asText(), "CAMARA");
   ent.edit();
   ent.setValue("TRAVA", text::Date{2018, 4, 30});
-  ApplyAndCommit(dm->Conexao, ent);
+  ApplyAndCommit(dm->Conexao.db(), ent);
   EXPECT_EQ(db->queryOne("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2")->values()[0].asText(),
             "2018-04-30");
   EXPECT_EQ(dm->OpenCDSAUX("SELECT COUNT(*) FROM TABEMPRESA").value(0).asInt(), 2);
@@ -72,7 +72,7 @@ TEST_F(StartupTest, TheYearsFolderTakesTheWholeYearAndTheFileItsFirstFourCharact
   auto dm = start();
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(dm->Conexao.Connected());
-  EXPECT_TRUE(UsesNewRevenueCodes(*dm));
+  EXPECT_TRUE(UsesNewRevenueCodes(dm->PCASP_OBJ.get()));
 }
 
 TEST_F(StartupTest, WithoutTheSettingsFileTheDefaultYearsDatabaseIsNotFound) {
@@ -128,7 +128,7 @@ TEST_F(StartupTest, AMissingChartOfAccountsIsReportedButDoesNotEndTheProgram) {
   EXPECT_FALSE(application().Terminated());
   EXPECT_TRUE(dm->Conexao.Connected());
   EXPECT_EQ(dm->PCASP_OBJ, nullptr);
-  EXPECT_THROW(UsesNewRevenueCodes(*dm), std::runtime_error);
+  EXPECT_THROW(UsesNewRevenueCodes(dm->PCASP_OBJ.get()), std::runtime_error);
 }
 
 TEST_F(StartupTest, ALostServerReconnectsTheMainConnection) {
@@ -142,7 +142,6 @@ TEST_F(StartupTest, ALostServerReconnectsTheMainConnection) {
   application().HandleException(std::make_exception_ptr(db::Error(lost)));
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "FALHA DE CONEXÃO. TENTE NOVAMENTE!!" + lost);
-  EXPECT_EQ(dm->Conexao.Tag, 33);
   EXPECT_TRUE(dm->Conexao.Connected());
   EXPECT_NE(dm->qrAtualiza.OpenOne(attachment)->values()[0].asInt(), before);
 }

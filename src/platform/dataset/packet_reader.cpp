@@ -15,8 +15,6 @@
 namespace incorpora::dataset {
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) { return sameName(a, b); }
-
 // The encoding named by the XML declaration, or "" when there is none.
 std::string declaredEncoding(std::string_view bytes) {
   if (bytes.substr(0, 5) != "<?xml") return "";
@@ -68,9 +66,9 @@ class Reader {
   std::string toUtf8(std::string_view bytes) const {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
     std::string enc = declaredEncoding(bytes);
-    if (enc.empty() || equalsNoCase(enc, "windows-1252") || equalsNoCase(enc, "iso-8859-1"))
+    if (enc.empty() || sameName(enc, "windows-1252") || sameName(enc, "iso-8859-1"))
       return text::cp1252ToUtf8(bytes);
-    if (equalsNoCase(enc, "UTF-8")) return std::string(bytes);
+    if (sameName(enc, "UTF-8")) return std::string(bytes);
     fail("codificação \"" + enc + "\" não suportada");
   }
 

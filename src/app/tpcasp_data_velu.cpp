@@ -1,6 +1,8 @@
-#include "pcasp/tpcasp_data_velu.h"
+#include "app/tpcasp_data_velu.h"
 
-namespace incorpora::pcasp {
+namespace incorpora::app {
+
+using pcasp::PCASPRows;
 
 namespace {
 
@@ -23,4 +25,4 @@ PCASPRows TPCASPDataVELU::ConsultaSistema(const std::string& sql, const db::Para
   return AllRows(conexao_.db(), sql, params);
 }
 
-}  // namespace incorpora::pcasp
+}  // namespace incorpora::app

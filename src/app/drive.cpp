@@ -1,4 +1,4 @@
-#include "common/drive.h"
+#include "app/drive.h"
 
 #include <cctype>
 
