@@ -19,9 +19,7 @@ void renderPdfs(const std::vector<report::Document>& documents,
     qt = std::make_unique<QGuiApplication>(argc, argv);
   }
   QtReportRenderer renderer;
-  for (std::size_t i = 0; i < documents.size() && i < pdfs.size(); ++i) {
-    renderer.renderPdf(documents[i], pdfs[i]);
-  }
+  for (std::size_t i = 0; i < documents.size(); ++i) renderer.renderPdf(documents[i], pdfs.at(i));
 }
 
 }  // namespace incorpora::gui
