@@ -5,8 +5,8 @@
 
 namespace incorpora {
 
-void ApplyAndCommit(app::SqlConnection& connection, dataset::Dataset& cds) {
-  dataset::applyAndCommit(connection.db(), cds);
+int ApplyAndCommit(app::SqlConnection& connection, dataset::Dataset& cds) {
+  return dataset::applyAndCommit(connection.db(), cds);
 }
 
 }  // namespace incorpora

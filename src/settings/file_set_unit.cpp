@@ -1,0 +1,18 @@
+#include "settings/file_set_unit.h"
+
+#include "platform/dataset/packet.h"
+
+namespace incorpora::settings {
+
+std::optional<FileSetUnit> ReadFileSetUnit(const std::filesystem::path& incorpa) {
+  dataset::Dataset cdsAux = dataset::loadPacket(incorpa);
+  cdsAux.setFilter("CODLO<>'' AND CODLO IS NOT NULL");
+  cdsAux.setFiltered(true);
+  cdsAux.addIndex({.name = "INDICE", .fields = "MES;CODLO"});
+  cdsAux.setIndexName("INDICE");
+  cdsAux.first();
+  if (cdsAux.eof()) return std::nullopt;
+  return FileSetUnit{cdsAux.value("CODLO").asText(), cdsAux.value("NOMECODLO").asText()};
+}
+
+}  // namespace incorpora::settings
