@@ -1,0 +1,96 @@
+#include "settings/configure.h"
+
+#include <filesystem>
+
+#include "app/application.h"
+#include "app/tdm.h"
+#include "common/drive.h"
+#include "platform/os/paths.h"
+#include "settings/file_set_unit.h"
+#include "settings/frm_config.h"
+
+namespace incorpora::settings {
+namespace {
+
+std::filesystem::path fileIn(const std::string& folder, const std::string& name) {
+  std::filesystem::path dir = os::nativePath(folder);
+  return os::findIgnoringCase(dir, name).value_or(dir / name);
+}
+
+// The files every run needs, each named in the box of the first one missing.
+bool filesPresent(ui::Port& ui, const std::string& folder) {
+  for (const char* name : {"Decreto.xml", "Incorpa.xml", "Incorpad.xml", "Incorpae.xml"}) {
+    if (std::filesystem::exists(fileIn(folder, name))) continue;
+    ui::Message m;
+    m.text = "Arquivo " + folder + "\\" + name + " não foi encontrado no caminho \"" + folder +
+             "\"!";
+    m.caption = "Atenção";
+    m.icon = ui::Icon::Error;
+    ui.showMessage(m);
+    return false;
+  }
+  return true;
+}
+
+std::optional<FileSetUnit> unitOf(const std::string& folder) {
+  std::filesystem::path file = fileIn(folder, "INCORPA.XML");
+  if (!std::filesystem::exists(file)) return std::nullopt;
+  return ReadFileSetUnit(file);
+}
+
+// Picks the row of that account in the lookup, or cancels it when the account is not there.
+void pickAccount(ui::ScriptedUi& ui, const std::string& conta) {
+  ui.drive<TfrmlocalizALOCAL>([conta](TfrmlocalizALOCAL& lookup) {
+    if (lookup.cdsAux.locate("CONTA", {conta})) {
+      lookup.btnokClick();
+    } else {
+      lookup.btncancelaClick();
+    }
+  });
+}
+
+void refuse(ui::Port& ui, const std::string& text) {
+  ui::Message m = ui::plainMessage(text);
+  m.owner = ui::Owner::ofForm(TFRMCONFIG::kName);
+  ui.showMessage(m);
+}
+
+}  // namespace
+
+bool Configure(app::TDM& dm, ui::ScriptedUi& ui, const ConfigureRequest& request) {
+  std::string folder = ResolveDrivePath(dm.app(), request.folder);
+  TFRMCONFIG form(dm, ui, {[&] { return request.folder; }, [&] { return filesPresent(ui, folder); }});
+  form.FormShow();
+  std::optional<FileSetUnit> unit = unitOf(folder);
+  if (unit && form.QLocal.locate("CODLO", {unit->codlo})) {
+    form.BtnAlterarClick();
+    form.btnimportaClick();
+  } else {
+    form.BtnIncluirClick();
+  }
+  if (form.PAGINA != "CADASTRO") return false;
+  if (!request.conta.empty()) form.SetField("CONTA", request.conta);
+  if (!form.FieldText("EMPRESA").empty()) {
+    std::string conta = form.FieldText("CONTA");
+    pickAccount(ui, conta);
+    form.BTNCONSULTA2Click();
+    if (!form.FrmLocalizaLocal.Chosen() && !conta.empty()) {
+      refuse(ui, "A conta " + conta + " não é uma conta corrente aberta da entidade " +
+                     form.FieldText("EMPRESA") + "!");
+      return false;
+    }
+  }
+  if (!request.fornecedor.empty()) {
+    if (!form.SetField("CODIF", request.fornecedor)) return false;
+    ui.drive<TfrmlocalizALOCAL>([](TfrmlocalizALOCAL& lookup) { lookup.btncancelaClick(); });
+    form.DBFORExit();
+    if (form.FORNECEDOR == "...") {
+      refuse(ui, "O fornecedor " + request.fornecedor + " não foi encontrado!");
+      return false;
+    }
+  }
+  form.BitBtn4Click();
+  return form.PAGINA == "LISTA";
+}
+
+}  // namespace incorpora::settings
