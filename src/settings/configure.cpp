@@ -19,7 +19,7 @@ std::filesystem::path fileIn(const std::string& folder, const std::string& name)
 
 // The files every run needs, each named in the box of the first one missing.
 bool filesPresent(ui::Port& ui, const std::string& folder) {
-  for (const char* name : {"Decreto.xml", "Incorpa.xml", "Incorpad.xml", "Incorpae.xml"}) {
+  for (const char* name : {"Decreto.XML", "Incorpa.xml", "Incorpad.xml", "Incorpae.xml"}) {
     if (std::filesystem::exists(fileIn(folder, name))) continue;
     ui::Message m;
     m.text = "Arquivo " + folder + "\\" + name + " não foi encontrado no caminho \"" + folder +
@@ -68,7 +68,8 @@ bool Configure(app::TDM& dm, ui::ScriptedUi& ui, const ConfigureRequest& request
   } else {
     form.BtnIncluirClick();
   }
-  if (form.PAGINA != "CADASTRO") return false;
+  // The import's boxes have told why it found no unit.
+  if (form.PAGINA != "CADASTRO" || form.FieldText("CODLO").empty()) return false;
   if (!request.conta.empty()) form.SetField("CONTA", request.conta);
   if (!form.FieldText("EMPRESA").empty()) {
     std::string conta = form.FieldText("CONTA");
