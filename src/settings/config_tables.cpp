@@ -14,9 +14,10 @@ bool tableExists(db::Connection& db, const std::string& table) {
 
 bool columnExists(db::Connection& db, const std::string& table, const std::string& column) {
   return db
-      .queryOne("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
-                "RDB$FIELD_NAME = ?",
-                {table, column})
+      .queryOne(
+          "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
+          "RDB$FIELD_NAME = ?",
+          {table, column})
       .has_value();
 }
 
@@ -30,15 +31,15 @@ bool acceptsNulls(db::Connection& db, const std::string& table, const std::strin
 
 bool hasPrimaryKey(db::Connection& db, const std::string& table) {
   return db
-      .queryOne("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ? AND "
-                "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
-                {table})
+      .queryOne(
+          "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ? AND "
+          "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
+          {table})
       .has_value();
 }
 
 bool constraintExists(db::Connection& db, const std::string& name) {
-  return db
-      .queryOne("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = ?", {name})
+  return db.queryOne("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = ?", {name})
       .has_value();
 }
 

@@ -22,8 +22,8 @@ bool filesPresent(ui::Port& ui, const std::string& folder) {
   for (const char* name : {"Decreto.XML", "Incorpa.xml", "Incorpad.xml", "Incorpae.xml"}) {
     if (std::filesystem::exists(fileIn(folder, name))) continue;
     ui::Message m;
-    m.text = "Arquivo " + folder + "\\" + name + " não foi encontrado no caminho \"" + folder +
-             "\"!";
+    m.text =
+        "Arquivo " + folder + "\\" + name + " não foi encontrado no caminho \"" + folder + "\"!";
     m.caption = "Atenção";
     m.icon = ui::Icon::Error;
     ui.showMessage(m);
@@ -59,7 +59,8 @@ void refuse(ui::Port& ui, const std::string& text) {
 
 bool Configure(app::TDM& dm, ui::ScriptedUi& ui, const ConfigureRequest& request) {
   std::string folder = ResolveDrivePath(dm.app(), request.folder);
-  TFRMCONFIG form(dm, ui, {[&] { return request.folder; }, [&] { return filesPresent(ui, folder); }});
+  TFRMCONFIG form(dm, ui,
+                  {[&] { return request.folder; }, [&] { return filesPresent(ui, folder); }});
   form.FormShow();
   std::optional<FileSetUnit> unit = unitOf(folder);
   if (unit && form.QLocal.locate("CODLO", {unit->codlo})) {

@@ -74,9 +74,10 @@ void TFRMCONFIG::BitBtn4Click() {
   auto client = dm_.qrAtualiza.OpenOne("SELECT EMPRESA FROM CADCLI");
   if (client && !(*client)["EMPRESA"].isNull() &&
       (*client)["EMPRESA"].asText() == FieldText("EMPRESA")) {
-    ui_.showMessage(message("A entidade selecionada para incorporação não pode ser a própria "
-                            "prefeitura!",
-                            "Atencao", ui::Icon::Warning));
+    ui_.showMessage(
+        message("A entidade selecionada para incorporação não pode ser a própria "
+                "prefeitura!",
+                "Atencao", ui::Icon::Warning));
     ActiveControl = "DBEMPRESA";
     return;
   }
@@ -101,8 +102,8 @@ bool TFRMCONFIG::apply() {
   QLocal.onReconcileError = nullptr;
   if (failed == 0) return true;
   if (!app::ReportWriteError(dm_.app(), error))
-    ui_.showMessage(message("As configurações não foram gravadas!\r" + error,
-                            ui::kApplicationTitle));
+    ui_.showMessage(
+        message("As configurações não foram gravadas!\r" + error, ui::kApplicationTitle));
   return false;
 }
 
@@ -124,9 +125,10 @@ bool TFRMCONFIG::unitConfigured(const std::string& codlo) {
 
 bool TFRMCONFIG::cityHallHasUnit(const std::string& codlo) {
   return dm_.qrAtualiza
-      .OpenOne("SELECT DESDIS.CODLO FROM DESDIS WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT "
-               "LIKE '3211%') AND DESDIS.CODLO=?",
-               {codlo})
+      .OpenOne(
+          "SELECT DESDIS.CODLO FROM DESDIS WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT "
+          "LIKE '3211%') AND DESDIS.CODLO=?",
+          {codlo})
       .has_value();
 }
 

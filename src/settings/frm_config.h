@@ -40,8 +40,8 @@ class TFRMCONFIG : public ui::Form {
   const std::string Panel = "CONFIGURAÇÕES INICIAIS PARA INCORPORAÇÃO AUTOMÁTICA";
   const std::vector<std::string> Memo = {
       "Inclua as entidades que serão incorporadas automaticamente e defina:",
-      "1- O código local da 1º ficha das entidades que serão incorporadas.",
-      "2- Qual a entidade.", "3- O fornecedor que receberá os empenhos da incorporação.",
+      "1- O código local da 1º ficha das entidades que serão incorporadas.", "2- Qual a entidade.",
+      "3- O fornecedor que receberá os empenhos da incorporação.",
       "4- A conta corrente da entidade onde serão lançados as receitas e pagamentos."};
   std::string PAGINA = "LISTA";  // the notebook's page showing: "LISTA" or "CADASTRO"
   std::string btnimporta = "Importar Arquivos";

@@ -115,8 +115,8 @@ void TFRMCONFIG::BTNCONSULTA2Click() {
       "AND EMPRESA=?",
       {QLocal.value("EMPRESA")});
   if (FrmLocalizaLocal.cdsAux.isEmpty())
-    ui_.showMessage(message("Não foi encontrada nenhuma conta corrente para a entidade " +
-                                empresa + "! Entre no modulo contas, na entidade " + empresa +
+    ui_.showMessage(message("Não foi encontrada nenhuma conta corrente para a entidade " + empresa +
+                                "! Entre no modulo contas, na entidade " + empresa +
                                 ", menu conta corrente e cadastre uma conta para essa entidade! ",
                             "Atenção", ui::Icon::Warning));
   ui_.showModal(FrmLocalizaLocal);

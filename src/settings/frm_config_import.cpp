@@ -13,8 +13,8 @@ namespace incorpora::settings {
 
 // A drive-letter folder asks its drive; any other folder answers when it exists.
 bool TFRMCONFIG::folderAnswers(const std::string& folder) {
-  bool drive = folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
-               folder[1] == ':';
+  bool drive =
+      folder.size() >= 2 && std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':';
   if (drive) return DriveReady(dm_.app(), folder[0]);
   std::error_code ec;
   return !folder.empty() && std::filesystem::is_directory(os::nativePath(folder), ec);
@@ -46,12 +46,12 @@ bool TFRMCONFIG::importUnit(const std::string& incorpa) {
   if (!unit) return true;
   bool inserting = QLocal.state() == dataset::DatasetState::Insert;
   if (!inserting && unit->codlo == FieldText("CODLO")) return true;
-  std::string text =
-      inserting ? "A entidade " + unit->codlo + " - " + unit->name +
-                      " foi encontrada nos arquivos! Deseja Continuar?"
-                : "As configurações de incorporação da entidade " + FieldText("CODLO") + "-" +
-                      FieldText("NOMECODLO") + " será substituida pela entidade " + unit->codlo +
-                      " - " + unit->name + " encontrada nos arquivos!";
+  std::string text = inserting
+                         ? "A entidade " + unit->codlo + " - " + unit->name +
+                               " foi encontrada nos arquivos! Deseja Continuar?"
+                         : "As configurações de incorporação da entidade " + FieldText("CODLO") +
+                               "-" + FieldText("NOMECODLO") + " será substituida pela entidade " +
+                               unit->codlo + " - " + unit->name + " encontrada nos arquivos!";
   if (ui_.showMessage(message(text, "Deseja Continuar?", ui::Icon::None, ui::Buttons::YesNo)) ==
       ui::Answer::No)
     return false;

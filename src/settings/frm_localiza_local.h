@@ -30,8 +30,9 @@ class TfrmlocalizALOCAL : public ui::Form {
   const char* formName() const override { return kName; }
 
   std::string Caption = "Localizar...";
-  const std::string Label = "Descrição (Digite \"ponto e vingula\" antes da descrição, \r"
-                            "para uma pesquisa mais avançada";
+  const std::string Label =
+      "Descrição (Digite \"ponto e vingula\" antes da descrição, \r"
+      "para uma pesquisa mais avançada";
   std::string EDNOME;
   dataset::Dataset cdsAux;
   std::string ActiveControl;

@@ -44,11 +44,11 @@ Rows columns(db::Connection& db) {
 const Rows kKeys = {"FK_CONFIGF|FOREIGN KEY|CASCADE|CASCADE", "PK_CONFIG|PRIMARY KEY|<null>|<null>",
                     "PK_CONFIGF|PRIMARY KEY|<null>|<null>"};
 
-const Rows kColumns = {"CONFIG.CODLO|1",      "CONFIG.NOMECODLO|0", "CONFIG.TIPO|0",
-                       "CONFIG.BALCO|0",      "CONFIG.ADM|0",       "CONFIG.EMPRESA|0",
-                       "CONFIG.CODIF|0",      "CONFIG.CONTA|0",     "CONFIG.CONTAD|0",
-                       "CONFIGF.CODLO|1",     "CONFIGF.CONTAE|1",   "CONFIGF.NOMECODLO|0",
-                       "CONFIGF.CONTAP|0",    "CONFIGF.NOMECDLOP|0"};
+const Rows kColumns = {"CONFIG.CODLO|1",   "CONFIG.NOMECODLO|0", "CONFIG.TIPO|0",
+                       "CONFIG.BALCO|0",   "CONFIG.ADM|0",       "CONFIG.EMPRESA|0",
+                       "CONFIG.CODIF|0",   "CONFIG.CONTA|0",     "CONFIG.CONTAD|0",
+                       "CONFIGF.CODLO|1",  "CONFIGF.CONTAE|1",   "CONFIGF.NOMECODLO|0",
+                       "CONFIGF.CONTAP|0", "CONFIGF.NOMECDLOP|0"};
 
 // The tables as an older module left them: nullable keys, no keys, no CONTA/CONTAD.
 void createLegacyTables(db::Connection& db) {

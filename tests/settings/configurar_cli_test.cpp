@@ -31,8 +31,9 @@ CliRun cli(const std::string& arguments) {
 
 std::string configRow(const fs::path& database) {
   db::Connection db(clientLibrary(), embedded(database));
-  auto row = db.queryOne("SELECT CODLO || '|' || EMPRESA || '|' || CODIF || '|' || CONTA || '|' "
-                         "|| CONTAD FROM CONFIG");
+  auto row = db.queryOne(
+      "SELECT CODLO || '|' || EMPRESA || '|' || CODIF || '|' || CONTA || '|' "
+      "|| CONTAD FROM CONFIG");
   return row ? (*row)[0].asText() : "";
 }
 

@@ -36,8 +36,10 @@ TEST_F(Configure, RefusesWhatDoesNotFitAndSavesNothing) {
     std::string lastLine;
   } cases[] = {
       {(folder / "nada").string() + "/", "", "",
-       "[Atenção] Arquivo " + (folder / "nada").string() + "/\\Decreto.XML não foi encontrado "
-       "no caminho \"" + (folder / "nada").string() + "/\"!"},
+       "[Atenção] Arquivo " + (folder / "nada").string() +
+           "/\\Decreto.XML não foi encontrado "
+           "no caminho \"" +
+           (folder / "nada").string() + "/\"!"},
       {fileSetFolder, "1001-0", "",
        "[Incorpora] A conta 1001-0 não é uma conta corrente aberta da entidade 2!"},
       {fileSetFolder, "", "77", "[Incorpora] O fornecedor 77 não foi encontrado!"},

@@ -52,8 +52,12 @@ TEST_F(Lookup, NarrowsTheRowsByTheTypedWords) {
     std::string typed;
     std::vector<std::int64_t> codes;
   } cases[] = {
-      {"", {2, 10, 11, 12, 13}},  {"fund", {10, 12}},      {"fundação d'á", {10}},
-      {";", {2, 10, 12, 13}},     {";social", {12}},       {"fu;água", {10}},
+      {"", {2, 10, 11, 12, 13}},
+      {"fund", {10, 12}},
+      {"fundação d'á", {10}},
+      {";", {2, 10, 12, 13}},
+      {";social", {12}},
+      {"fu;água", {10}},
       {"d'", {}},
   };
   for (const Case& c : cases) {

@@ -33,8 +33,7 @@ class SettingsTest : public InstallationTest {
   settings::TFRMCONFIG& open(int tag = 0) {
     form_ = std::make_unique<settings::TFRMCONFIG>(
         *dm_, ui,
-        settings::FileSetFolder{[this] { return fileSetFolder; }, [this] { return present; }},
-        tag);
+        settings::FileSetFolder{[this] { return fileSetFolder; }, [this] { return present; }}, tag);
     ui.setEcho(nullptr);
     form_->FormShow();
     return *form_;

@@ -103,9 +103,9 @@ TEST(ScriptedUi, AFormShownModallyRunsItsStepAndNestsItsBoxesInTheTranscript) {
   EXPECT_EQ(picker.typed, "abc");
   EXPECT_EQ(ui.showModal(picker), Answer::Cancel);
   EXPECT_EQ(picker.shown, 2);
-  std::vector<std::string> expected = {"<FrmPicker>",          "[Incorpora] aberto",
-                                       "</FrmPicker ok>",      "<FrmPicker>",
-                                       "[Incorpora] aberto",   "</FrmPicker cancelar>"};
+  std::vector<std::string> expected = {"<FrmPicker>",        "[Incorpora] aberto",
+                                       "</FrmPicker ok>",    "<FrmPicker>",
+                                       "[Incorpora] aberto", "</FrmPicker cancelar>"};
   EXPECT_EQ(ui.lines(), expected);
   EXPECT_EQ(echo.str().substr(0, 12), "<FrmPicker>\n");
   EXPECT_EQ(ui.messages().size(), 2u);

@@ -33,10 +33,10 @@ struct TranscriptEntry {
     FormClosed
   };
   Kind kind = Kind::Message;
-  Message message;                         // Kind::Message
+  Message message;     // Kind::Message
   std::string detail;  // prompt, status text, file or folder, report title, form name
   std::string answer;  // the script's answer, when one was taken; a closed form's result
-  WaitState wait;                          // Kind::Wait
+  WaitState wait;      // Kind::Wait
   std::optional<report::Document> report;  // Kind::Preview
 };
 
