@@ -8,7 +8,10 @@ std::optional<FileSetUnit> ReadFileSetUnit(const std::filesystem::path& incorpa)
   dataset::Dataset cdsAux = dataset::loadPacket(incorpa);
   cdsAux.setFilter("CODLO<>'' AND CODLO IS NOT NULL");
   cdsAux.setFiltered(true);
-  cdsAux.addIndex({.name = "INDICE", .fields = "MES;CODLO"});
+  dataset::IndexDef index;
+  index.name = "INDICE";
+  index.fields = "MES;CODLO";
+  cdsAux.addIndex(index);
   cdsAux.setIndexName("INDICE");
   cdsAux.first();
   if (cdsAux.eof()) return std::nullopt;

@@ -70,7 +70,10 @@ void TfrmlocalizALOCAL::btnprocuraClick() {
 
 void TfrmlocalizALOCAL::TitleClick(const std::string& field) {
   cdsAux.clearIndexes();
-  cdsAux.addIndex({.name = "INDICE", .fields = field});
+  dataset::IndexDef index;
+  index.name = "INDICE";
+  index.fields = field;
+  cdsAux.addIndex(index);
   cdsAux.setIndexName("INDICE");
   reopen();
 }
