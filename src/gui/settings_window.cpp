@@ -105,10 +105,12 @@ QWidget* SettingsWindow::unitGroup() {
   auto* group = new QGroupBox(QString::fromUtf8(" LOCAL [ 1 ] "));
   dblocal = edit("dblocal", "CODLO", &TFRMCONFIG::dblocalExit);
   dblocal->setMaximumWidth(120);
+  dblocal->setMaxLength(6);
   btnconsulta =
       lookupButton("btnconsulta", "Consulta tabela de fichas", &TFRMCONFIG::btnconsultaClick);
   btnimporta = button("Importar Arquivos", &TFRMCONFIG::btnimportaClick);
   dbnome = edit("dbnome", "NOMECODLO", nullptr);
+  dbnome->setMaxLength(50);
   auto* row = new QHBoxLayout;
   row->addWidget(dblocal);
   row->addWidget(btnconsulta);
@@ -153,6 +155,7 @@ QWidget* SettingsWindow::accountGroup() {
   auto* box = new QWidget;
   dbconta = edit("dbconta", "CONTA", &TFRMCONFIG::dbcontaExit);
   dbconta->setMaximumWidth(200);
+  dbconta->setMaxLength(16);
   BTNCONSULTA2 = lookupButton("BTNCONSULTA2", "Consulta tabela de Contas Correntes",
                               &TFRMCONFIG::BTNCONSULTA2Click);
   EdContaD = new QLineEdit;
@@ -208,6 +211,15 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return FormDialog::eventFilter(watched, event);
+}
+
+// Escape is the entry page's Cancelar; elsewhere it closes the screen.
+void SettingsWindow::reject() {
+  if (form_.PAGINA == "CADASTRO") {
+    run([this] { form_.BitBtn5Click(); });
+    return;
+  }
+  FormDialog::reject();
 }
 
 void SettingsWindow::toForm() {

@@ -47,6 +47,7 @@ class SettingsWindow : public FormDialog {
   void toForm() override;
   void fromForm() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
 
  private:
   QWidget* header();
