@@ -55,6 +55,27 @@ void refuse(ui::Port& ui, const std::string& text) {
   ui.showMessage(m);
 }
 
+// The account in the account lookup, which also gives its detail code.
+bool pickAccountDetail(TFRMCONFIG& form, ui::ScriptedUi& ui) {
+  if (form.FieldText("EMPRESA").empty()) return true;
+  std::string conta = form.FieldText("CONTA");
+  pickAccount(ui, conta);
+  form.BTNCONSULTA2Click();
+  if (form.FrmLocalizaLocal.Chosen() || conta.empty()) return true;
+  refuse(ui, "A conta " + conta + " não é uma conta corrente aberta da entidade " +
+                 form.FieldText("EMPRESA") + "!");
+  return false;
+}
+
+bool typeSupplier(TFRMCONFIG& form, ui::Port& ui, const std::string& codif) {
+  if (!form.SetField("CODIF", codif)) return false;
+  // An unknown supplier opens the supplier lookup, where nothing is picked.
+  form.DBFORExit();
+  if (form.FORNECEDOR != "...") return true;
+  refuse(ui, "O fornecedor " + codif + " não foi encontrado!");
+  return false;
+}
+
 }  // namespace
 
 bool Configure(app::TDM& dm, ui::ScriptedUi& ui, const ConfigureRequest& request) {
@@ -72,25 +93,8 @@ bool Configure(app::TDM& dm, ui::ScriptedUi& ui, const ConfigureRequest& request
   // The import's boxes have told why it found no unit.
   if (form.PAGINA != "CADASTRO" || form.FieldText("CODLO").empty()) return false;
   if (!request.conta.empty()) form.SetField("CONTA", request.conta);
-  if (!form.FieldText("EMPRESA").empty()) {
-    std::string conta = form.FieldText("CONTA");
-    pickAccount(ui, conta);
-    form.BTNCONSULTA2Click();
-    if (!form.FrmLocalizaLocal.Chosen() && !conta.empty()) {
-      refuse(ui, "A conta " + conta + " não é uma conta corrente aberta da entidade " +
-                     form.FieldText("EMPRESA") + "!");
-      return false;
-    }
-  }
-  if (!request.fornecedor.empty()) {
-    if (!form.SetField("CODIF", request.fornecedor)) return false;
-    ui.drive<TfrmlocalizALOCAL>([](TfrmlocalizALOCAL& lookup) { lookup.btncancelaClick(); });
-    form.DBFORExit();
-    if (form.FORNECEDOR == "...") {
-      refuse(ui, "O fornecedor " + request.fornecedor + " não foi encontrado!");
-      return false;
-    }
-  }
+  if (!pickAccountDetail(form, ui)) return false;
+  if (!request.fornecedor.empty() && !typeSupplier(form, ui, request.fornecedor)) return false;
   form.BitBtn4Click();
   return form.PAGINA == "LISTA";
 }
