@@ -102,5 +102,22 @@ TEST_F(SettingsWindowTest, TheQtPortShowsTheLookupModallyAndReturnsTheChoice) {
   EXPECT_EQ(lookup.cdsAux.value("NOME").asText(), "FORNECEDOR DA PREFEITURA");
 }
 
+TEST_F(SettingsWindowTest, TheQtPortOpensTheSettingsScreenUntilFecharClosesIt) {
+  gui::QtUi qt;
+  gui::registerSettingsViews(qt);
+  TFRMCONFIG form(*dm_, qt, files());
+  bool listed = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      auto* window = qobject_cast<gui::SettingsWindow*>(QApplication::activeModalWidget());
+      ASSERT_NE(window, nullptr);
+      listed = window->PAGINA->currentIndex() == 0 && window->grid->columnCount() == 6;
+      window->BitBtn7->click();
+    });
+  });
+  EXPECT_EQ(qt.showModal(form), ui::Answer::Cancel);
+  EXPECT_TRUE(listed);
+}
+
 }  // namespace
 }  // namespace incorpora::testing
