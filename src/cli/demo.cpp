@@ -4,10 +4,15 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "cli/options.h"
+#include "cli/session.h"
+#include "common/version.h"
+#include "generator/generate_file_set.h"
 #include "scenario/build.h"
 #include "scenario/installation.h"
+#include "settings/configure.h"
 
 namespace incorpora::cli {
 namespace {
@@ -66,6 +71,26 @@ void print(const std::string& name, const scenario::Installation& installation) 
             << megabytes(installation.chart) << ")\n";
 }
 
+// The entity's file set of January, written by the generator into the city hall's folder.
+std::string generateJanuary(const scenario::Installation& entity, int year) {
+  std::string folder = (entity.folder.parent_path() / "prefeitura" / "arquivos").string() + "/";
+  fs::create_directories(folder);
+  Session session(GlobalOptions{entity.folder.string(), "nao", ""});
+  if (!session.Start()) throw std::runtime_error("a instalação da entidade não abriu");
+  generator::GenerateFileSet(session.dm().Conexao.db(), {}, year, 1, folder, ExeVersionText(""));
+  return folder;
+}
+
+// The city hall configured for the entity through the settings screen's import, answering Yes,
+// with the entity's own supplier.
+bool configureCityHall(const scenario::Installation& cityHall, const std::string& folder) {
+  Session session(GlobalOptions{cityHall.folder.string(), "sim", ""});
+  return session.Run([&] {
+    if (!session.Start()) return 1;
+    return settings::Configure(session.dm(), session.ui(), {folder, "", "1"}) ? 0 : 1;
+  }) == 0;
+}
+
 }  // namespace
 
 // demo DIR: an entity's installation (DIR/entidade) and the city hall's (DIR/prefeitura), each
@@ -80,6 +105,11 @@ int runDemo(const GlobalOptions&, const Args& args) {
   auto start = std::chrono::steady_clock::now();
   auto description = scenario::describeScenario(options->scenario);
   auto demo = scenario::createDemoInstallation(options->dir, description, kClientLibrary);
+  std::string files = generateJanuary(demo.entity, options->scenario.year);
+  if (!configureCityHall(demo.cityHall, files)) {
+    std::cerr << "erro: a prefeitura não foi configurada para a entidade\n";
+    return 1;
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   std::cout << "Instalação de demonstração em " << options->dir.string() << " (tamanho "
@@ -89,7 +119,9 @@ int runDemo(const GlobalOptions&, const Args& args) {
   print("Prefeitura (" + description.cityHall.clientName + ")", demo.cityHall);
   char elapsed[32];
   std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
-  std::cout << "  " << demo.rows << " registros gravados em " << elapsed << " s\n"
+  std::cout << "  Arquivos de janeiro da entidade: " << files
+            << " (a prefeitura já está configurada para a entidade)\n"
+            << "  " << demo.rows << " registros gravados em " << elapsed << " s\n"
             << "  Usuário das bases: " << scenario::kDatabaseUser
             << "; use --home com a pasta da instalação.\n";
   return 0;

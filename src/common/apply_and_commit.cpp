@@ -4,8 +4,8 @@
 
 namespace incorpora {
 
-void ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds) {
-  dataset::applyAndCommit(connection, cds);
+int ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds) {
+  return dataset::applyAndCommit(connection, cds);
 }
 
 }  // namespace incorpora

@@ -10,7 +10,7 @@ class Dataset;
 namespace incorpora {
 
 // Posts a pending edit and writes the dataset's changes in one transaction, committed only when
-// every row went through; nothing is shown.
-void ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds);
+// every row went through; nothing is shown. Returns the rows that failed.
+int ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds);
 
 }  // namespace incorpora

@@ -11,6 +11,7 @@
 #include "gui/gui_application.h"
 #include "gui/incorporation_window.h"
 #include "gui/qt_ui.h"
+#include "gui/settings_views.h"
 
 namespace incorpora::gui {
 
@@ -43,6 +44,7 @@ MainForm createMainForm(app::Mode mode, app::TDM& dm, QtUi& ui) {
 int runApplication(int argc, char** argv) {
   GuiApplication qt(argc, argv);
   QtUi ui;
+  registerSettingsViews(ui);
   app::Application app(ui, app::Installation::current());
   qt.setHandler(&app);
 

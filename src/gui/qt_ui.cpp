@@ -7,9 +7,11 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <stdexcept>
 
 #include "common/frm_open_diretorio.h"
 #include "gui/directory_chooser_dialog.h"
+#include "gui/form_dialog.h"
 #include "gui/report_renderer.h"
 #include "gui/wait_window.h"
 
@@ -202,6 +204,26 @@ void QtUi::beep() { QApplication::beep(); }
 void QtUi::requestTerminate() {
   ui::Port::requestTerminate();
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace incorpora::gui
+
+namespace incorpora::gui {
+
+ui::Answer QtUi::showModal(ui::Form& form) {
+  auto factory = formViews_.find(form.formName());
+  if (factory == formViews_.end())
+    throw std::logic_error(std::string("nenhuma janela para o formulário ") + form.formName());
+  QWidget* parent = QApplication::activeWindow();
+  if (!parent) parent = mainWindow_;
+  form.ModalResult = ui::Answer::None;
+  std::unique_ptr<FormDialog> view = factory->second(form, parent);
+  QPointer<QWidget> before = forms_[form.formName()];
+  registerForm(form.formName(), view.get());
+  view->exec();
+  forms_[form.formName()] = before;
+  if (form.ModalResult == ui::Answer::None) form.ModalResult = ui::Answer::Cancel;
+  return form.ModalResult;
 }
 
 }  // namespace incorpora::gui

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -11,6 +12,10 @@
 namespace incorpora::gui {
 
 class WaitWindow;
+class FormDialog;
+
+// Makes the window of a form shown modally, over a parent window.
+using FormViewFactory = std::function<std::unique_ptr<FormDialog>(ui::Form&, QWidget* parent)>;
 
 // The ui port over Qt widgets: modal boxes, input boxes, the wait panel, choosers and the
 // report preview.
@@ -22,6 +27,10 @@ class QtUi : public ui::Port {
   // The window boxes "over the application" belong to, and the windows of forms by name.
   void setMainWindow(QWidget* window) { mainWindow_ = window; }
   void registerForm(const std::string& name, QWidget* window) { forms_[name] = window; }
+  // The window that shows forms of that name modally.
+  void registerFormView(const std::string& name, FormViewFactory factory) {
+    formViews_[name] = std::move(factory);
+  }
 
   ui::Answer showMessage(const ui::Message& message) override;
   std::optional<std::string> inputQuery(const std::string& caption, const std::string& prompt,
@@ -35,12 +44,14 @@ class QtUi : public ui::Port {
   void previewReport(const report::Document& document) override;
   void beep() override;
   void requestTerminate() override;
+  ui::Answer showModal(ui::Form& form) override;
 
   QWidget* ownerWindow(const ui::Owner& owner) const;
 
  private:
   QPointer<QWidget> mainWindow_;
   std::map<std::string, QPointer<QWidget>> forms_;
+  std::map<std::string, FormViewFactory> formViews_;
   std::unique_ptr<WaitWindow> wait_;
   bool waitCursor_ = false;
 };

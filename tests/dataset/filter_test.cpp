@@ -167,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{" (Upper(NOME) like '%JOÃO%')", {"JOÃO DA SILVA"}},
                       Case{" (Upper(NOME) like '%JOANA%')", {"joana", "MARIA JOANA"}},
                       Case{"NOME LIKE 'jo_na'", {"joana"}},
-                      Case{"nome not like '%A%'", {"joana", "<null>"}},
+                      // LIKE on a null name is false, under NOT too.
+                      Case{"nome not like '%A%'", {"joana"}},
+                      Case{" (Upper(NOME) like '%') AND  (Upper(NOME) like '%%')",
+                           {"JOÃO DA SILVA", "joana", "MARIA JOANA", "D'AVILA"}},
                       Case{"Upper(NOME) = 'D''AVILA'", {"D'AVILA"}}));
 
 TEST(FilterErrors, NameTheExpressionAndTheFault) {

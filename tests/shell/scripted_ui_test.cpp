@@ -74,5 +74,54 @@ TEST(ScriptedUi, ProcessEventsRunsTheHookWithItsCount) {
   EXPECT_EQ(ui.processEventsCount(), 5);
 }
 
+// A form that asks something when shown and closes with OK from its button.
+struct Picker : Form {
+  static constexpr const char* kName = "FrmPicker";
+  explicit Picker(Port& port) : ui(port) {}
+  const char* formName() const override { return kName; }
+  void FormShow() override {
+    ++shown;
+    ui.showMessage(plainMessage("aberto"));
+  }
+  void btnokClick() { ModalResult = Answer::Ok; }
+  Port& ui;
+  int shown = 0;
+  std::string typed;
+};
+
+TEST(ScriptedUi, AFormShownModallyRunsItsStepAndNestsItsBoxesInTheTranscript) {
+  ScriptedUi ui;
+  std::ostringstream echo;
+  ui.setEcho(&echo);
+  Picker picker(ui);
+  ui.drive<Picker>([](Picker& p) {
+    p.typed = "abc";
+    p.btnokClick();
+  });
+  ui.drive<Picker>([](Picker&) {});
+  EXPECT_EQ(ui.showModal(picker), Answer::Ok);
+  EXPECT_EQ(picker.typed, "abc");
+  EXPECT_EQ(ui.showModal(picker), Answer::Cancel);
+  EXPECT_EQ(picker.shown, 2);
+  std::vector<std::string> expected = {"<FrmPicker>",        "[Incorpora] aberto",
+                                       "</FrmPicker ok>",    "<FrmPicker>",
+                                       "[Incorpora] aberto", "</FrmPicker cancelar>"};
+  EXPECT_EQ(ui.lines(), expected);
+  EXPECT_EQ(echo.str().substr(0, 12), "<FrmPicker>\n");
+  EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST(ScriptedUi, AnUnforeseenFormFailsUnlessAStandingAnswerCancelsIt) {
+  ScriptedUi strict;
+  Picker first(strict);
+  EXPECT_THROW(strict.showModal(first), UnexpectedQuestion);
+  EXPECT_EQ(first.shown, 0);
+  ScriptedUi lenient;
+  lenient.setStandingAnswer(Answer::Yes);
+  Picker second(lenient);
+  EXPECT_EQ(lenient.showModal(second), Answer::Cancel);
+  EXPECT_EQ(lenient.lines().back(), "</FrmPicker cancelar>");
+}
+
 }  // namespace
 }  // namespace incorpora::ui

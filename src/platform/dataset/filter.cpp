@@ -495,6 +495,8 @@ bool eval(const Node& n, const Row& row) {
     case Node::Kind::IsNull:
       return isNullOf(*n.x, row) != n.negate;
     case Node::Kind::Like:
+      // As in SQL, LIKE on a null is neither true nor, under NOT, false.
+      if (isNullOf(*n.x, row) || isNullOf(*n.y, row)) return false;
       return likeMatch(textOf(*n.x, row), textOf(*n.y, row)) != n.negate;
     case Node::Kind::Compare: {
       int c = compareNode(n, row);

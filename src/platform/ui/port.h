@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/report/document.h"
+#include "platform/ui/form.h"
 #include "platform/ui/message.h"
 
 namespace incorpora::ui {
@@ -54,6 +55,10 @@ class Port {
   virtual void previewReport(const report::Document& document) = 0;
 
   virtual void beep() = 0;
+
+  // Shows the form modally until a button closes it; its FormShow runs as it appears.
+  // Returns the form's ModalResult (Cancel when it was closed otherwise).
+  virtual Answer showModal(Form& form) = 0;
 
   // Asks the application to end once control returns to its event loop.
   virtual void requestTerminate() { terminateRequested_ = true; }

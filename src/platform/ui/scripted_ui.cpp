@@ -35,24 +35,48 @@ TranscriptEntry entryOf(TranscriptEntry::Kind kind, std::string detail = {}) {
   return entry;
 }
 
-}  // namespace
-
-Answer parseAnswer(const std::string& line) {
+const std::map<std::string, Answer>& answerNames() {
   static const std::map<std::string, Answer> names = {
       {"ok", Answer::Ok},         {"cancelar", Answer::Cancel}, {"sim", Answer::Yes},
       {"nao", Answer::No},        {"não", Answer::No},          {"repetir", Answer::Retry},
       {"abortar", Answer::Abort}, {"ignorar", Answer::Ignore},
   };
-  auto it = names.find(line);
-  return it == names.end() ? Answer::None : it->second;
+  return names;
+}
+
+std::string formLine(const TranscriptEntry& entry) {
+  if (entry.kind == TranscriptEntry::Kind::FormShown) return "<" + entry.detail + ">";
+  return "</" + entry.detail + " " + entry.answer + ">";
+}
+
+bool isLine(const TranscriptEntry& entry) {
+  return entry.kind == TranscriptEntry::Kind::Message ||
+         entry.kind == TranscriptEntry::Kind::FormShown ||
+         entry.kind == TranscriptEntry::Kind::FormClosed;
+}
+
+std::string lineOf(const TranscriptEntry& entry) {
+  return entry.kind == TranscriptEntry::Kind::Message ? transcriptLine(entry.message)
+                                                      : formLine(entry);
+}
+
+}  // namespace
+
+Answer parseAnswer(const std::string& line) {
+  auto it = answerNames().find(line);
+  return it == answerNames().end() ? Answer::None : it->second;
+}
+
+std::string answerWord(Answer answer) {
+  for (const auto& [word, named] : answerNames())
+    if (named == answer && word != "não") return word;
+  return "";
 }
 
 ScriptedUi::ScriptedUi(std::vector<std::string> script) : script_(script.begin(), script.end()) {}
 
 void ScriptedUi::record(TranscriptEntry entry) {
-  if (echo_ && entry.kind == TranscriptEntry::Kind::Message) {
-    *echo_ << transcriptLine(entry.message) << std::endl;
-  }
+  if (echo_ && isLine(entry)) *echo_ << lineOf(entry) << std::endl;
   transcript_.push_back(std::move(entry));
 }
 
@@ -174,8 +198,32 @@ std::vector<report::Document> ScriptedUi::reports() const {
 
 std::vector<std::string> ScriptedUi::lines() const {
   std::vector<std::string> result;
-  for (const Message& m : messages()) result.push_back(transcriptLine(m));
+  for (const TranscriptEntry& e : transcript_)
+    if (isLine(e)) result.push_back(lineOf(e));
   return result;
+}
+
+void ScriptedUi::onForm(const std::string& name, FormStep step) {
+  formSteps_[name].push_back(std::move(step));
+}
+
+Answer ScriptedUi::showModal(Form& form) {
+  std::string name = form.formName();
+  std::deque<FormStep>& steps = formSteps_[name];
+  if (steps.empty() && !standing_) fail("formulário não previsto no roteiro: " + name);
+  record(entryOf(TranscriptEntry::Kind::FormShown, name));
+  form.ModalResult = Answer::None;
+  form.FormShow();
+  if (!steps.empty()) {
+    FormStep step = std::move(steps.front());
+    steps.pop_front();
+    step(form);
+  }
+  if (form.ModalResult == Answer::None) form.ModalResult = Answer::Cancel;
+  TranscriptEntry closed = entryOf(TranscriptEntry::Kind::FormClosed, name);
+  closed.answer = answerWord(form.ModalResult);
+  record(std::move(closed));
+  return form.ModalResult;
 }
 
 }  // namespace incorpora::ui

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,48 @@ struct UnexpectedQuestion {
 
 // One thing shown to the person, in order.
 struct TranscriptEntry {
-  enum class Kind { Message, Input, Wait, WaitHidden, Folder, File, Preview, Beep, Terminate };
+  enum class Kind {
+    Message,
+    Input,
+    Wait,
+    WaitHidden,
+    Folder,
+    File,
+    Preview,
+    Beep,
+    Terminate,
+    FormShown,
+    FormClosed
+  };
   Kind kind = Kind::Message;
-  Message message;                         // Kind::Message
-  std::string detail;                      // prompt, status text, file or folder, report title
-  std::string answer;                      // the script's answer, when one was taken
-  WaitState wait;                          // Kind::Wait
+  Message message;     // Kind::Message
+  std::string detail;  // prompt, status text, file or folder, report title, form name
+  std::string answer;  // the script's answer, when one was taken; a closed form's result
+  WaitState wait;      // Kind::Wait
   std::optional<report::Document> report;  // Kind::Preview
 };
 
 // A ui that records everything shown and answers from a script, for tests and the CLI.
 // Script lines answer, in order, every box that asks something ("ok", "cancelar", "sim", "nao",
 // "repetir", "abortar", "ignorar"), every input box and chooser (the text itself; "<cancelar>"
-// cancels). Boxes with only OK take no line.
+// cancels). Boxes with only OK take no line. Forms shown modally are driven by form steps.
 class ScriptedUi : public Port {
  public:
+  // What the person does in a form shown modally: drives its controller (types, presses
+  // buttons) and leaves its ModalResult set.
+  using FormStep = std::function<void(Form&)>;
+
   explicit ScriptedUi(std::vector<std::string> script = {});
+
+  // Queues a step for the next showing of the form of that name; steps run in order, one a
+  // showing. With none left the form is closed with Cancel when a standing answer is set, and
+  // showing it fails like an unforeseen question otherwise.
+  void onForm(const std::string& name, FormStep step);
+  // The same for a controller class with a kName, handed over as that class.
+  template <class F, class Step>
+  void drive(Step step) {
+    onForm(F::kName, [step](Form& form) { step(dynamic_cast<F&>(form)); });
+  }
 
   // Once the script is used up, questions get this answer (Yes or No) instead of failing;
   // Yes takes the first button, No the last; input boxes then keep their default.
@@ -55,11 +82,13 @@ class ScriptedUi : public Port {
   void previewReport(const report::Document& document) override;
   void beep() override;
   void requestTerminate() override;
+  Answer showModal(Form& form) override;
 
   const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
   std::vector<Message> messages() const;
   std::vector<report::Document> reports() const;
-  // The message boxes as "[caption] text" lines.
+  // The message boxes as "[caption] text" lines, and forms shown modally as "<name>" when they
+  // appear and "</name result>" when they close, so that boxes shown by a form sit between.
   std::vector<std::string> lines() const;
   bool scriptUsedUp() const { return script_.empty(); }
   bool waitCursor() const { return waitCursor_; }
@@ -75,11 +104,14 @@ class ScriptedUi : public Port {
   std::optional<Answer> standing_;
   std::ostream* echo_ = nullptr;
   std::function<void(int)> pumpHook_;
+  std::map<std::string, std::deque<FormStep>> formSteps_;
   bool waitCursor_ = false;
   int pumps_ = 0;
 };
 
 // The answer a script line names, or Answer::None.
 Answer parseAnswer(const std::string& line);
+// The script word of an answer ("ok", "cancelar", "sim" ...); "" for None.
+std::string answerWord(Answer answer);
 
 }  // namespace incorpora::ui

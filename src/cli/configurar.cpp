@@ -1,0 +1,55 @@
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/options.h"
+#include "cli/session.h"
+#include "platform/os/paths.h"
+#include "settings/configure.h"
+
+namespace incorpora::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "uso: incorpora-cli --home PREFEITURA configurar --pasta PASTA [--conta C] "
+    "[--fornecedor N]\n";
+
+settings::ConfigureRequest parse(const Args& args) {
+  settings::ConfigureRequest request;
+  if (args.size() % 2 != 0) throw std::invalid_argument("falta o valor de " + args.back());
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] == "--pasta")
+      request.folder = args[i + 1];
+    else if (args[i] == "--conta")
+      request.conta = args[i + 1];
+    else if (args[i] == "--fornecedor")
+      request.fornecedor = args[i + 1];
+    else
+      throw std::invalid_argument("opção desconhecida: " + args[i]);
+  }
+  if (request.folder.empty()) throw std::invalid_argument("informe --pasta");
+  if (!os::endsWithSeparator(request.folder)) request.folder += '/';
+  return request;
+}
+
+}  // namespace
+
+// configurar --pasta FOLDER [--conta C] [--fornecedor N]: the settings screen's import at the
+// city hall's installation, for the entity whose file set is in FOLDER.
+int runConfigurar(const GlobalOptions& options, const Args& args) {
+  settings::ConfigureRequest request;
+  try {
+    request = parse(args);
+  } catch (const std::exception& e) {
+    std::cerr << "erro: " << e.what() << "\n" << kUsage;
+    return 2;
+  }
+  Session session(options);
+  return session.Run([&] {
+    if (!session.Start()) return 1;
+    bool saved = settings::Configure(session.dm(), session.ui(), request);
+    if (saved) std::cout << "configuração de incorporação gravada\n";
+    return saved ? 0 : 1;
+  });
+}
+
+}  // namespace incorpora::cli

@@ -1,0 +1,112 @@
+#include "settings/config_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/accounting_database.h"
+
+namespace incorpora::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+Rows rows(db::Connection& db, const std::string& sql) {
+  Rows result;
+  for (auto rs = db.query(sql); rs.next();) {
+    std::string line;
+    for (const db::Value& v : rs.row().values())
+      line += (line.empty() ? "" : "|") + (v.isNull() ? std::string("<null>") : v.asText());
+    result.push_back(line);
+  }
+  return result;
+}
+
+// Constraint, its kind, and for a foreign key its delete and update rules.
+Rows constraints(db::Connection& db) {
+  return rows(db,
+              "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), "
+              "TRIM(R.RDB$DELETE_RULE), TRIM(R.RDB$UPDATE_RULE) FROM RDB$RELATION_CONSTRAINTS C "
+              "LEFT JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+              "WHERE C.RDB$RELATION_NAME IN ('CONFIG', 'CONFIGF') AND C.RDB$CONSTRAINT_TYPE <> "
+              "'NOT NULL' ORDER BY 1");
+}
+
+// Columns of both tables with their NOT NULL flag.
+Rows columns(db::Connection& db) {
+  return rows(db,
+              "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME), "
+              "COALESCE(RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN "
+              "('CONFIG', 'CONFIGF') ORDER BY RDB$RELATION_NAME, RDB$FIELD_POSITION");
+}
+
+const Rows kKeys = {"FK_CONFIGF|FOREIGN KEY|CASCADE|CASCADE", "PK_CONFIG|PRIMARY KEY|<null>|<null>",
+                    "PK_CONFIGF|PRIMARY KEY|<null>|<null>"};
+
+const Rows kColumns = {"CONFIG.CODLO|1",   "CONFIG.NOMECODLO|0", "CONFIG.TIPO|0",
+                       "CONFIG.BALCO|0",   "CONFIG.ADM|0",       "CONFIG.EMPRESA|0",
+                       "CONFIG.CODIF|0",   "CONFIG.CONTA|0",     "CONFIG.CONTAD|0",
+                       "CONFIGF.CODLO|1",  "CONFIGF.CONTAE|1",   "CONFIGF.NOMECODLO|0",
+                       "CONFIGF.CONTAP|0", "CONFIGF.NOMECDLOP|0"};
+
+// The tables as an older module left them: nullable keys, no keys, no CONTA/CONTAD.
+void createLegacyTables(db::Connection& db) {
+  db.execute(
+      "CREATE TABLE CONFIG (CODLO VARCHAR(6), NOMECODLO VARCHAR(50),TIPO VARCHAR(1), BALCO "
+      "VARCHAR(6), ADM VARCHAR(1), EMPRESA INTEGER,CODIF INTEGER)");
+  db.execute(
+      "CREATE TABLE CONFIGF (CODLO VARCHAR(6),CONTAE VARCHAR(12),NOMECODLO VARCHAR(50), CONTAP "
+      "VARCHAR(12), NOMECDLOP VARCHAR(50))");
+  db.execute("INSERT INTO CONFIG (CODLO, EMPRESA) VALUES ('010100', 2)");
+  db.execute("INSERT INTO CONFIG (CODLO, EMPRESA) VALUES (NULL, 3)");
+  db.execute("INSERT INTO CONFIGF (CODLO, CONTAE) VALUES ('010100', '1111')");
+  db.execute("INSERT INTO CONFIGF (CODLO, CONTAE) VALUES ('010100', NULL)");
+  db.execute("INSERT INTO CONFIGF (CODLO, CONTAE) VALUES ('030300', '2222')");
+  db.execute("INSERT INTO CONFIGF (CODLO, CONTAE) VALUES (NULL, '3333')");
+}
+
+TEST(ConfigTables, AreCreatedOnTheFirstOpeningAndLeftAloneOnTheNext) {
+  auto db = freshAccountingDatabase();
+  settings::CreateConfigTables(*db);
+  EXPECT_EQ(columns(*db), kColumns);
+  EXPECT_EQ(constraints(*db), kKeys);
+  const std::string formats =
+      "SELECT RDB$FORMAT FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('CONFIG', 'CONFIGF')";
+  Rows before = rows(*db, formats);
+  settings::CreateConfigTables(*db);
+  EXPECT_EQ(constraints(*db), kKeys);
+  EXPECT_EQ(rows(*db, formats), before) << "no table was altered";
+}
+
+TEST(ConfigTables, ALegacyTableLosesItsNullAndOrphanRowsAndGainsItsKeys) {
+  auto db = freshAccountingDatabase();
+  createLegacyTables(*db);
+  settings::CreateConfigTables(*db);
+  EXPECT_EQ(columns(*db), kColumns);
+  EXPECT_EQ(constraints(*db), kKeys);
+  EXPECT_EQ(rows(*db, "SELECT CODLO, EMPRESA FROM CONFIG"), Rows{"010100|2"});
+  EXPECT_EQ(rows(*db, "SELECT CODLO, CONTAE FROM CONFIGF"), Rows{"010100|1111"});
+  db->execute("DELETE FROM CONFIG");
+  EXPECT_EQ(rows(*db, "SELECT CODLO FROM CONFIGF"), Rows{}) << "the delete cascades";
+}
+
+TEST(ConfigTables, AKeyThatFailsOnDuplicateCodesIsTriedAgainAtTheNextOpening) {
+  auto db = freshAccountingDatabase();
+  createLegacyTables(*db);
+  db->execute("INSERT INTO CONFIG (CODLO, EMPRESA) VALUES ('010100', 4)");
+  EXPECT_THROW(settings::CreateConfigTables(*db), std::exception);
+  // The pieces before the key are done; the key and what depends on it wait.
+  EXPECT_EQ(columns(*db), kColumns);
+  EXPECT_EQ(constraints(*db), Rows{"PK_CONFIGF|PRIMARY KEY|<null>|<null>"});
+  EXPECT_EQ(rows(*db, "SELECT CODLO, CONTAE FROM CONFIGF ORDER BY 2"),
+            (Rows{"010100|1111", "030300|2222"}));
+
+  db->execute("DELETE FROM CONFIG WHERE EMPRESA = 4");
+  settings::CreateConfigTables(*db);
+  EXPECT_EQ(constraints(*db), kKeys);
+  EXPECT_EQ(rows(*db, "SELECT CODLO, CONTAE FROM CONFIGF"), Rows{"010100|1111"});
+}
+
+}  // namespace
+}  // namespace incorpora::testing
