@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/db/connection.h"
+
+namespace incorpora::testing {
+
+// The tiny scenario's file set for months 1..month, written by the generator from the entity's
+// books, copied into folder (created when missing).
+void copyGeneratedFileSet(int month, const std::filesystem::path& folder);
+
+// The tiny scenario's city hall: its books and the module's own objects, no settings rows.
+std::unique_ptr<db::Connection> freshCityHallDatabase();
+// The same without the module's own objects (no CONFIG, no DESPES.INCORPORADO).
+std::unique_ptr<db::Connection> freshUntouchedCityHallDatabase();
+
+// The city hall's settings row for the scenario's entity: unit codlo, company 2, its supplier
+// and current account.
+void configureEntity(db::Connection& cityHall, const std::string& codlo);
+
+}  // namespace incorpora::testing
