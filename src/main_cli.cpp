@@ -18,6 +18,8 @@ const char* kUsage =
     "  iniciar MODO  abre a instalação como o programa (MODO 1 gerador, 2 incorporação)\n"
     "  gerar --mes M [--entidade CÓDIGO] --destino PASTA [--relatorios PASTA]\n"
     "                gera os arquivos de incorporação do mês (modo gerador)\n"
+    "  incorporar --pasta PASTA [--mes M] [--apenas-diario] [--relatorios PASTA]\n"
+    "                incorpora o acumulado da entidade até o mês (modo incorporação)\n"
     "  ver-pacote ARQUIVO [--filtro EXPRESSÃO] [--indice CAMPOS]\n"
     "                mostra um arquivo de pacote de dados como tabela\n";
 
@@ -27,6 +29,7 @@ const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)
       {"iniciar", incorpora::cli::runIniciar},
       {"ver-pacote", incorpora::cli::runVerPacote},
       {"gerar", incorpora::cli::runGerar},
+      {"incorporar", incorpora::cli::runIncorporar},
   };
   return map;
 }

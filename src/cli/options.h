@@ -20,5 +20,6 @@ int runDemo(const GlobalOptions& options, const Args& args);
 int runIniciar(const GlobalOptions& options, const Args& args);
 int runVerPacote(const GlobalOptions& options, const Args& args);
 int runGerar(const GlobalOptions& options, const Args& args);
+int runIncorporar(const GlobalOptions& options, const Args& args);
 
 }  // namespace incorpora::cli

@@ -104,6 +104,7 @@ void TFRMINCORPORA::checkCancel() {
 
 // The gates before a run; any of them stops with the database as it was.
 void TFRMINCORPORA::btngerarClick() {
+  Incorporated = false;
   for (ProgressBar* bar : {&BAR3, &Bar1, &BAR2, &BAR4, &BAR5}) bar->Position = 0;
   btnconfig.Tag = 0;
   if (!settingsExist()) {
@@ -125,7 +126,8 @@ void TFRMINCORPORA::btngerarClick() {
   } else if (laterMonthIncorporated(ChosenMonth())) {
     return;
   }
-  if (INCORPORAR()) BtnCancelar.Caption = "Fechar";
+  Incorporated = INCORPORAR();
+  if (Incorporated) BtnCancelar.Caption = "Fechar";
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     running_ = false;

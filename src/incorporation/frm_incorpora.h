@@ -73,6 +73,7 @@ class TFRMINCORPORA {
   std::string ExecutionLevel = "E";
   int SelectedMonth = 0;
   std::string FiscalYear;
+  bool Incorporated = false;  // the last click ran the month to its end
   // The state of the run going on, or of the last one.
   RunContext Run;
   // The amendments of the month that the city hall types by hand.
