@@ -13,6 +13,6 @@ report::Document relatorio(db::Connection& db, const std::filesystem::path& prob
 
 // The entity's amendments of the month that the city hall types by hand, one row per row of
 // cdsAltdo in its order.
-report::Document ppaltdo(db::Connection& db, const dataset::Dataset& cdsAltdo, int month);
+report::Document ppaltdo(db::Connection& db, dataset::Dataset& cdsAltdo, int month);
 
 }  // namespace incorpora::incorporation
