@@ -59,15 +59,18 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
     incorporation::TFRMINCORPORA form(session.dm(), session.ui());
     form.FormShow();
     form.ComboBox1 = a.folder;
+    form.CheckFileSetVersion();
+    form.combomes.ItemIndex = 0;
     if (a.month > 0) {
       form.combomesEnter();
-      if (a.month > static_cast<int>(form.combomes.Items.size())) {
+      bool listed = a.month <= static_cast<int>(form.combomes.Items.size()) &&
+                    !form.combomes.Items[a.month - 1].empty();
+      // Without a file set the run's own check tells what is missing.
+      if (!listed && form.SelectedMonth > 0) {
         std::cerr << "erro: o arquivo da pasta não tem o mês " << a.month << "\n";
         return 2;
       }
-      form.combomes.ItemIndex = a.month - 1;
-    } else {
-      form.combomes.ItemIndex = 0;
+      form.combomes.ItemIndex = listed ? a.month - 1 : 0;
     }
     if (a.journalOnly) {
       form.chdiario.Checked = true;

@@ -131,8 +131,8 @@ void IncorporationWindow::toForm() {
 }
 
 void IncorporationWindow::showProgress() {
-  const incorporation::ProgressBar* states[] = {&form_.BAR3, &form_.Bar1, &form_.BAR2,
-                                                &form_.BAR4, &form_.BAR5};
+  const incorporation::ProgressBar* states[] = {&form_.BAR3, &form_.Bar1, &form_.BAR2, &form_.BAR4,
+                                                &form_.BAR5};
   for (std::size_t i = 0; i < bars.size(); ++i) {
     bars[i]->setMaximum(states[i]->Max);
     bars[i]->setValue(states[i]->Position);

@@ -1,11 +1,11 @@
 #include "gui/report_renderer.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QImage>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -191,9 +191,8 @@ class PageWriter {
       std::vector<std::string> captions;
       for (const report::TableColumn& column : table->columns) captions.push_back(column.caption);
       drawCells(*table, captions, bold, y);
-      double width = table->columns.empty()
-                         ? 0
-                         : table->columns.back().left + table->columns.back().width;
+      double width =
+          table->columns.empty() ? 0 : table->columns.back().left + table->columns.back().width;
       drawRule({table->left, y + height, width, 0.5}, 0);
     }
   }

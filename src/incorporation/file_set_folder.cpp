@@ -11,8 +11,8 @@ namespace incorpora::incorporation {
 namespace {
 
 bool startsWithDriveLetter(const std::string& text) {
-  return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
-         text[1] == ':' && os::isSeparator(text[2]);
+  return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' &&
+         os::isSeparator(text[2]);
 }
 
 }  // namespace
@@ -25,6 +25,7 @@ std::filesystem::path FileSetFolder::wanted(const std::string& name) const {
 }
 
 std::optional<std::filesystem::path> FileSetFolder::find(const std::string& name) const {
+  if (text_.empty()) return std::nullopt;
   std::filesystem::path path = wanted(name);
   std::error_code ec;
   if (!std::filesystem::is_directory(path.parent_path(), ec)) return std::nullopt;

@@ -30,6 +30,10 @@ void TFRMINCORPORA::ComboBox1ButtonClick() {
   auto chosen = ui_.chooseFile({"", interchange::kSummaryFile, "*.xml", ComboBox1});
   if (!chosen) return;
   ComboBox1 = folderOf(*chosen);
+  CheckFileSetVersion();
+}
+
+void TFRMINCORPORA::CheckFileSetVersion() {
   std::string fileVersion = "0";
   bool conflict = true;
   FileSetFolder folder = Folder();
@@ -100,9 +104,9 @@ bool TFRMINCORPORA::PEGADODISQUETE() {
                                                        {"Incorpad.xml", "\\Incorpad.xml"},
                                                        {"Incorpae.xml", "\\Incorpae.xml"}};
   auto absent = [&](const std::string& shown) {
-    ui_.showMessage(message("Arquivo " + ComboBox1 + shown + " não foi encontrado no caminho \"" +
-                                ComboBox1 + "\"!",
-                            "Atenção", ui::Icon::Error));
+    ui_.showMessage(message(
+        "Arquivo " + ComboBox1 + shown + " não foi encontrado no caminho \"" + ComboBox1 + "\"!",
+        "Atenção", ui::Icon::Error));
     return false;
   };
   for (const auto& [name, shown] : files)

@@ -95,7 +95,8 @@ void TFRMINCORPORA::checkCancel() {
   if (BtnCancelar.Tag != 1) return;
   if (ui_.showMessage(message("Cancelar incorporação?", "Cancelar?", ui::Icon::None,
                               ui::Buttons::YesNo)) == ui::Answer::Yes) {
-    ui_.showMessage(message("Incorporação cancelada pelo usuário!", "CANCELADA!!!", ui::Icon::None));
+    ui_.showMessage(
+        message("Incorporação cancelada pelo usuário!", "CANCELADA!!!", ui::Icon::None));
     throw RunCancelled{};
   }
   BtnCancelar.Tag = 0;
@@ -108,8 +109,8 @@ void TFRMINCORPORA::btngerarClick() {
   for (ProgressBar* bar : {&BAR3, &Bar1, &BAR2, &BAR4, &BAR5}) bar->Position = 0;
   btnconfig.Tag = 0;
   if (!settingsExist()) {
-    ui_.showMessage(message("As configurações iniciais não foram definidas", "Atenção",
-                            ui::Icon::None));
+    ui_.showMessage(
+        message("As configurações iniciais não foram definidas", "Atenção", ui::Icon::None));
     btnconfig.Tag = 1;
     btnconfigClick();
     return;

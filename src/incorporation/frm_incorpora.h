@@ -57,8 +57,8 @@ class TFRMINCORPORA {
   Button SpeedButton1{"Dúvidas?"};
   // Top to bottom: decrees, budget rows, extra-budget rows, carried-over commitments, journal.
   ProgressBar BAR3, Bar1, BAR2, BAR4, BAR5;
-  const std::vector<std::string> BarLabels = {"DOTAÇÃO . . :", "ORÇAMENTARIA:", "EXTRA . . . :",
-                                              "RESTOS  . . :", "MOV CONTABIL:"};
+  const std::vector<std::string> BarLabels = {
+      "DOTAÇÃO . . :", "ORÇAMENTARIA:", "EXTRA . . . :", "RESTOS  . . :", "MOV CONTABIL:"};
   CheckBox chdiario{"", "Apenas movimento contábil"};
   std::string ComboBox1 = "A:\\";  // the file set's folder
   ComboBox combomes;
@@ -91,6 +91,9 @@ class TFRMINCORPORA {
 
   void FormShow();
   void ComboBox1ButtonClick();
+  // The version record of the folder's file set against the running version; a conflict asks
+  // whether to go on, and No empties the folder.
+  void CheckFileSetVersion();
   void combomesEnter();
   bool PEGADODISQUETE();
   void BitBtn1Click();

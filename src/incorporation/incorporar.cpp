@@ -93,9 +93,8 @@ bool TFRMINCORPORA::runSteps() {
     RestoreEntityLock(dm_, EMPRESASTR, saved);
   }
   if (!supplierAndAccountSet()) return false;
-  auto name =
-      dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",
-                             {Run.settings.EMPRESA});
+  auto name = dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",
+                                     {Run.settings.EMPRESA});
   Run.runLabel = "INCORPORAÇÃO/" + (name ? (*name)["NOME"].asText() : std::string());
   Stages->syncAllocations(Run);
   Stages->raiseNegativeCommitments(Run);
@@ -167,13 +166,15 @@ bool TFRMINCORPORA::supplierAndAccountSet() {
   std::string entity = inQuotes(Run.settings.NOMECODLO);
   std::string text;
   if (Trim(Run.settings.CODIF).empty()) {
-    text = "Fornecedor não informado, verifique! As configurações serão abertas para "
-           "verificação! Clique na entidade " +
-           entity + " e no botão alterar e informe o Fornecedor na configuração!";
+    text =
+        "Fornecedor não informado, verifique! As configurações serão abertas para "
+        "verificação! Clique na entidade " +
+        entity + " e no botão alterar e informe o Fornecedor na configuração!";
   } else if (Trim(Run.settings.CONTA).empty()) {
-    text = "Conta de incorporação da entidade não informada, verifique! As configurações serão "
-           "abertas para verificação! Clique na entidade " +
-           entity + " e no botão alterar e informe a Conta na configuração!";
+    text =
+        "Conta de incorporação da entidade não informada, verifique! As configurações serão "
+        "abertas para verificação! Clique na entidade " +
+        entity + " e no botão alterar e informe a Conta na configuração!";
   } else {
     return true;
   }
@@ -212,10 +213,10 @@ void TFRMINCORPORA::finalApply() {
   for (dataset::Dataset* ds : Stages->pendingDatasets())
     if (ds->changeCount() > 0) errors += ds->applyUpdates(0);
   if (errors > 0)
-    ui_.showMessage(message("Ocorreram erros durante a incorporação do mês: " +
-                                std::to_string(Run.month) +
-                                ". Favor entrar em contato com o suporte do sistema!",
-                            "Atenção!", ui::Icon::Information));
+    ui_.showMessage(
+        message("Ocorreram erros durante a incorporação do mês: " + std::to_string(Run.month) +
+                    ". Favor entrar em contato com o suporte do sistema!",
+                "Atenção!", ui::Icon::Information));
   EndFinalApply(db, errors > 0);
 }
 
@@ -264,19 +265,20 @@ void TFRMINCORPORA::offerAmendments() {
 }
 
 void TFRMINCORPORA::showEnd() {
-  ui_.showMessage(message("FIM DA INCORPORAÇÃO DO MES DE " + inQuotes(MonthNames[Run.month - 1]) +
-                              ".",
-                          "Atenção", ui::Icon::None));
+  ui_.showMessage(
+      message("FIM DA INCORPORAÇÃO DO MES DE " + inQuotes(MonthNames[Run.month - 1]) + ".",
+              "Atenção", ui::Icon::None));
 }
 
 void TFRMINCORPORA::advanceLocks() {
   int year = std::stoi(FiscalYear);
   text::Date monthEnd{year, Run.month, LastDayOfMonth(Run.month, year)};
   if (AdvanceEntityLocks(dm_, Run.settings.EMPRESA, monthEnd))
-    ui_.showMessage(appMessage("Trava de segurança contra alterações no DIÁRIO-AUDESP foi alterada "
-                               "até " +
-                                   inQuotes(FormatDate(monthEnd)) + "!",
-                               "SEGURANÇA AUDESP", ui::Icon::Warning));
+    ui_.showMessage(
+        appMessage("Trava de segurança contra alterações no DIÁRIO-AUDESP foi alterada "
+                   "até " +
+                       inQuotes(FormatDate(monthEnd)) + "!",
+                   "SEGURANÇA AUDESP", ui::Icon::Warning));
 }
 
 // After every exit from the opening confirmation on, whatever the outcome.

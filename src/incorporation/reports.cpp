@@ -44,7 +44,7 @@ std::vector<report::Element> clientHeading(db::Connection& db) {
 }
 
 report::BoundColumn boundColumn(std::string caption, double left, double width, std::string field,
-                               std::string mask = {}, report::Align align = report::Align::Left) {
+                                std::string mask = {}, report::Align align = report::Align::Left) {
   report::BoundColumn c;
   c.column = {std::move(caption), left, width, align};
   c.field = std::move(field);
@@ -63,8 +63,7 @@ report::Document relatorio(db::Connection& db, const std::filesystem::path& prob
   doc.header.elements = clientHeading(db);
   doc.header.elements.insert(
       doc.header.elements.end(),
-      {report::PageNumber{170, 0, "'Página '0", true, Font{"Arial", 8, false}},
-       Rule{0, 20, 203},
+      {report::PageNumber{170, 0, "'Página '0", true, Font{"Arial", 8, false}}, Rule{0, 20, 203},
        Label{0, 22, "PROBLEMAS DETECTADOS", Font{"Arial", 11, true}},
        Memo{0,
             28,
@@ -91,8 +90,7 @@ report::Document ppaltdo(db::Connection& db, dataset::Dataset& cdsAltdo, int mon
   doc.header.elements = clientHeading(db);
   doc.header.elements.insert(
       doc.header.elements.end(),
-      {report::PageNumber{180, 0, "Pag #00", false, Font{"Arial", 8, false}},
-       Rule{0, 20, 203},
+      {report::PageNumber{180, 0, "Pag #00", false, Font{"Arial", 8, false}}, Rule{0, 20, 203},
        Memo{0,
             22,
             203,

@@ -125,8 +125,8 @@ bool TFRMINCORPORA::verificaconfig() {
           cityHall.contains({unit, programme, forms.CategoryKey}))
         continue;
       std::string dotac = amountText(summary.value("DOTAC").asCurrency());
-      std::string line = "LOCAL:" + unit + " - FUNCIONAL:" + programme +
-                         " - CATEGORIA:" + forms.CategoryKey;
+      std::string line =
+          "LOCAL:" + unit + " - FUNCIONAL:" + programme + " - CATEGORIA:" + forms.CategoryKey;
       line += forms.CategoryFull != forms.CategoryKey
                   ? " POIS FORAM ENCONTRADOS EMPENHOS NO DESDOBRO " + forms.CategoryFull +
                         " - DOTAÇÃO:" + dotac
@@ -142,9 +142,9 @@ bool TFRMINCORPORA::verificaconfig() {
           "DESPESA");
 
     // The month's revenue codes need the entity's revenue allocation at the city hall.
-    folder.load(summary, interchange::kSummaryFile,
-                "CODRE <>'99*' AND CODRE<>'' AND NOT CODRE='1723*' AND MES=" +
-                    std::to_string(month));
+    folder.load(
+        summary, interchange::kSummaryFile,
+        "CODRE <>'99*' AND CODRE<>'' AND NOT CODRE='1723*' AND MES=" + std::to_string(month));
     std::set<std::string> codes;
     for (auto rs = dm_.Conexao.db().query(
              "SELECT EMPRESA,CODRE FROM RECDIS WHERE EXTRA='N' AND EMPRESA= ?", {company});
@@ -154,11 +154,11 @@ bool TFRMINCORPORA::verificaconfig() {
     for (summary.first(); !summary.eof(); summary.next()) {
       std::string code = summary.value("CODRE").asText();
       if (codes.contains(code)) continue;
-      problems.item(started,
-                    "PROBLEMA: AS FICHAS ORÇAMENTÁRIAS DA ENTIDADE " + empresa +
-                        " COM AS SEGUINTES CARACTERISTICAS NÃO EXISTEM NA BASE DA PREFEITURA",
-                    "ENTIDADE:" + empresa + " CODRE:" + code + " " +
-                        summary.value("NOMRE").asText());
+      problems.item(
+          started,
+          "PROBLEMA: AS FICHAS ORÇAMENTÁRIAS DA ENTIDADE " + empresa +
+              " COM AS SEGUINTES CARACTERISTICAS NÃO EXISTEM NA BASE DA PREFEITURA",
+          "ENTIDADE:" + empresa + " CODRE:" + code + " " + summary.value("NOMRE").asText());
     }
     if (started)
       problems.lines.push_back(
@@ -189,9 +189,10 @@ bool TFRMINCORPORA::verificaconfig() {
   }
   generator::writeProblemsFile(file, problems.lines);
   if (!problems.ok) {
-    ui_.showMessage(message("Foram detectados alguns problemas que precisam ser resolvidos antes "
-                            "de incorporar os dados do Arquivo!",
-                            "Incorporação cancelada!", ui::Icon::None));
+    ui_.showMessage(
+        message("Foram detectados alguns problemas que precisam ser resolvidos antes "
+                "de incorporar os dados do Arquivo!",
+                "Incorporação cancelada!", ui::Icon::None));
     ui_.previewReport(relatorio(dm_.Conexao.db(), file));
   }
   return problems.ok;

@@ -29,7 +29,9 @@ std::string run(const std::string& command) {
   return out;
 }
 
-std::string pdfText(const fs::path& pdf) { return run("pdftotext -layout '" + pdf.string() + "' -"); }
+std::string pdfText(const fs::path& pdf) {
+  return run("pdftotext -layout '" + pdf.string() + "' -");
+}
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -91,15 +93,23 @@ TEST(IncorporationReports, TheAmendmentListShowsTheMonthTheTypeAndTheMaskedValue
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Pag 01"), std::string::npos);
-  for (const char* expected : {"Nº Lanc.", "Categoria Econômica", "Funcional", "Tipo",
-                               "18/10/2018", "-7.546,62", "AN EXECUT", "-1.109,85", "AN LEGISL"})
+  for (const char* expected : {"Nº Lanc.", "Categoria Econômica", "Funcional", "Tipo", "18/10/2018",
+                               "-7.546,62", "AN EXECUT", "-1.109,85", "AN LEGISL"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 TEST(ReportTables, GroupsTotalAndSideBySideTablesShareTheirLines) {
   dataset::Dataset ds;
-  ds.addField({"GRUPO", dataset::FieldType::String, 10});
-  ds.addField({"VALOR", dataset::FieldType::Fixed, 14, 2});
+  dataset::FieldDef group;
+  group.name = "GRUPO";
+  group.size = 10;
+  dataset::FieldDef amount;
+  amount.name = "VALOR";
+  amount.type = dataset::FieldType::Fixed;
+  amount.size = 14;
+  amount.scale = 2;
+  ds.addField(group);
+  ds.addField(amount);
   for (auto [group, value] : {std::pair{"A", "10.5"}, {"A", "-2"}, {"B", "1000"}}) {
     ds.append();
     ds.setValue("GRUPO", group);
@@ -114,8 +124,8 @@ TEST(ReportTables, GroupsTotalAndSideBySideTablesShareTheirLines) {
   value.field = "VALOR";
   value.mask = "#,0.00;-#,0.00";
   value.summed = true;
-  report::Table left = report::bindTable(ds, {name, value}, report::Grouping{"GRUPO", "GRUPO ", "Soma"},
-                                         "TOTAL");
+  report::Table left =
+      report::bindTable(ds, {name, value}, report::Grouping{"GRUPO", "GRUPO ", "Soma"}, "TOTAL");
   using Kind = report::TableRow::Kind;
   std::vector<std::pair<Kind, std::vector<std::string>>> rows;
   for (const auto& row : left.rows) rows.emplace_back(row.kind, row.cells);

@@ -33,8 +33,8 @@ TEST_F(IncorporationWindowTest, TheWindowShowsEveryControlAndDrivesARun) {
             "Essa opção possibilita que as informações de Entidades Externas \nsejam  incorporadas "
             "  automaticamente  através do  Arquivo de\nincorporação que foi gerado na Entidade.");
   ASSERT_EQ(window.bars.size(), 5u);
-  const char* labels[] = {"DOTAÇÃO . . :", "ORÇAMENTARIA:", "EXTRA . . . :", "RESTOS  . . :",
-                          "MOV CONTABIL:"};
+  const char* labels[] = {
+      "DOTAÇÃO . . :", "ORÇAMENTARIA:", "EXTRA . . . :", "RESTOS  . . :", "MOV CONTABIL:"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(window.barLabels[i]->text().toStdString(), labels[i]);
   EXPECT_EQ(window.chdiario->toolTip().toStdString(), "Apenas movimento contábil");
   EXPECT_FALSE(window.Status->isVisible());

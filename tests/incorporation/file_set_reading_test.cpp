@@ -39,11 +39,20 @@ TEST_F(FileSetReading, TheChosenFolderIsCheckedAgainstTheRunningVersion) {
   std::string chosen = fileSetFolder() + "INCORPA.XML";
   const std::vector<Case> cases = {
       {"same version", [] {}, "", {}, fileSetFolder()},
-      {"blanks around it", [&] { setVersion(version, "  " + ExeVersionText() + " "); }, "", {},
+      {"blanks around it",
+       [&] { setVersion(version, "  " + ExeVersionText() + " "); },
+       "",
+       {},
        fileSetFolder()},
-      {"another version, No", [&] { setVersion(version, "8.21.25.4"); }, "nao",
-       {conflict("8.21.25.4")}, ""},
-      {"no version file, Yes", [&] { fs::remove(version); }, "sim", {conflict("0")},
+      {"another version, No",
+       [&] { setVersion(version, "8.21.25.4"); },
+       "nao",
+       {conflict("8.21.25.4")},
+       ""},
+      {"no version file, Yes",
+       [&] { fs::remove(version); },
+       "sim",
+       {conflict("0")},
        fileSetFolder()},
   };
   for (const Case& c : cases) {
@@ -81,11 +90,16 @@ TEST_F(FileSetReading, ThePresenceCheckNamesTheFirstMissingFile) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"INCORPA_DIARIO_02.XML", "Arquivo " + f + "\\Incorpa_diario_02.xml não foi encontrado no caminho \"" + f + "\"!"},
-      {"INCORPAE.XML", "Arquivo " + f + "\\Incorpae.xml não foi encontrado no caminho \"" + f + "\"!"},
-      {"INCORPAD.XML", "Arquivo " + f + "\\Incorpad.xml não foi encontrado no caminho \"" + f + "\"!"},
-      {"INCORPA.XML", "Arquivo " + f + "\\Incorpa.xml não foi encontrado no caminho \"" + f + "\"!"},
-      {"DECRETO.XML", "Arquivo " + f + "\\Decreto.XML não foi encontrado no caminho \"" + f + "\"!"},
+      {"INCORPA_DIARIO_02.XML",
+       "Arquivo " + f + "\\Incorpa_diario_02.xml não foi encontrado no caminho \"" + f + "\"!"},
+      {"INCORPAE.XML",
+       "Arquivo " + f + "\\Incorpae.xml não foi encontrado no caminho \"" + f + "\"!"},
+      {"INCORPAD.XML",
+       "Arquivo " + f + "\\Incorpad.xml não foi encontrado no caminho \"" + f + "\"!"},
+      {"INCORPA.XML",
+       "Arquivo " + f + "\\Incorpa.xml não foi encontrado no caminho \"" + f + "\"!"},
+      {"DECRETO.XML",
+       "Arquivo " + f + "\\Decreto.XML não foi encontrado no caminho \"" + f + "\"!"},
   };
   chooseMonth(3);
   ui = ui::ScriptedUi();
@@ -119,7 +133,9 @@ TEST_F(FileSetReading, DriveLettersGoThroughTheDriveMapAndFoldersAreProbed) {
       {"A:\\", true, {}},
       {"a:/", true, {}},
       {"B:\\", false, {"[Atenção] Arquivo não foi encontrado no caminho \"B\"!"}},
-      {"/nao/existe/", false, {"[Atenção] Arquivo não foi encontrado no caminho \"/nao/existe/\"!"}},
+      {"/nao/existe/",
+       false,
+       {"[Atenção] Arquivo não foi encontrado no caminho \"/nao/existe/\"!"}},
       {"", false, {"[Atenção] Arquivo não foi encontrado no caminho \"\"!"}},
       {fileSetFolder() + "/", true, {}},
   };

@@ -7,13 +7,13 @@ namespace incorpora::testing {
 
 namespace fs = std::filesystem;
 
-void IncorporationTest::start(CityHall cityHall) {
+void IncorporationTest::start(CityHall cityHall, int months) {
   db_ = useYearlyDatabase(cityHall == CityHall::Untouched ? freshUntouchedCityHallDatabase()
                                                           : freshCityHallDatabase());
   createChartDatabase();
   fs::create_directories(folder / "disquete");
   writeIni(standardIni() + "Unidade_A=" + (folder / "disquete").string() + "\n");
-  copyGeneratedFileSet(3, folder / "arquivos");
+  copyGeneratedFileSet(months, folder / "arquivos");
   auto summary = dataset::loadPacket(folder / "arquivos" / "INCORPA.XML");
   summary.setFilter("CODLO<>'' AND CODLO IS NOT NULL");
   summary.setFiltered(true);
@@ -50,7 +50,8 @@ std::string IncorporationTest::snapshot() {
   for (const char* table : {"CADCLI", "TABEMPRESA", "DESDIS", "DESPES", "ORDPAG", "RECDIS"}) {
     out += std::string("# ") + table + "\n";
     for (auto rs = db_->query(std::string("SELECT * FROM ") + table + " ORDER BY 1"); rs.next();) {
-      for (const db::Value& v : rs.row().values()) out += (v.isNull() ? "<null>" : v.asText()) + "|";
+      for (const db::Value& v : rs.row().values())
+        out += (v.isNull() ? "<null>" : v.asText()) + "|";
       out += "\n";
     }
   }

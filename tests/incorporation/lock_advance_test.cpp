@@ -46,7 +46,8 @@ TEST_F(LockAdvance, LocksMoveUpToTheMonthsEndAndNeverBack) {
 
 TEST_F(LockAdvance, AMovedJournalLockIsAnnouncedAfterTheRun) {
   start();
-  db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-02-28', TRAVADIARIO = '2018-02-28' WHERE EMPRESA = 2");
+  db_->execute(
+      "UPDATE TABEMPRESA SET TRAVA = '2018-02-28', TRAVADIARIO = '2018-02-28' WHERE EMPRESA = 2");
   chooseMonth(3);
   ui = ui::ScriptedUi({"sim"});
   form_->btngerarClick();

@@ -40,13 +40,14 @@ class RecordingStages : public incorporation::RunStages {
 
 class RunControl : public IncorporationTest {
  protected:
-  void start(CityHall cityHall = CityHall::Configured) {
-    IncorporationTest::start(cityHall);
+  void start(CityHall cityHall = CityHall::Configured, int months = 3) {
+    IncorporationTest::start(cityHall, months);
     stages = std::make_shared<RecordingStages>();
     form_->Stages = stages;
   }
   std::string locks() {
-    auto row = db_->queryOne("SELECT TRAVA, TRAVADIARIO, INCORPORADO FROM TABEMPRESA WHERE EMPRESA = 2");
+    auto row =
+        db_->queryOne("SELECT TRAVA, TRAVADIARIO, INCORPORADO FROM TABEMPRESA WHERE EMPRESA = 2");
     std::string out;
     for (const db::Value& v : row->values()) out += (v.isNull() ? "-" : v.asText()) + " ";
     return out;
@@ -75,11 +76,20 @@ TEST_F(RunControl, TheGatesStopBeforeAnythingChanges) {
   };
   const std::string files = "ARQUIVOS";
   const std::vector<Case> cases = {
-      {"no settings table", CityHall::Untouched, [this] { chooseMonth(3); }, {},
-       {"[Atenção] As configurações iniciais não foram definidas"}, {true}},
-      {"no settings row", CityHall::NotConfigured, [this] { chooseMonth(3); }, {},
-       {"[Atenção] As configurações iniciais não foram definidas"}, {true}},
-      {"a file missing", CityHall::Configured,
+      {"no settings table",
+       CityHall::Untouched,
+       [this] { chooseMonth(3); },
+       {},
+       {"[Atenção] As configurações iniciais não foram definidas"},
+       {true}},
+      {"no settings row",
+       CityHall::NotConfigured,
+       [this] { chooseMonth(3); },
+       {},
+       {"[Atenção] As configurações iniciais não foram definidas"},
+       {true}},
+      {"a file missing",
+       CityHall::Configured,
        [this] {
          chooseMonth(3);
          fs::remove(folder / "arquivos" / "INCORPAD.XML");
@@ -88,9 +98,9 @@ TEST_F(RunControl, TheGatesStopBeforeAnythingChanges) {
        {"[Atenção] Arquivo " + files + "\\Incorpad.xml não foi encontrado no caminho \"" + files +
         "\"!"},
        {}},
-      {"no month", CityHall::Configured, [] {}, {}, {"[Atenção] Informe o mês!"},
-       {}},
-      {"settings problems", CityHall::Configured,
+      {"no month", CityHall::Configured, [] {}, {}, {"[Atenção] Informe o mês!"}, {}},
+      {"settings problems",
+       CityHall::Configured,
        [this] {
          chooseMonth(3);
          db_->execute("UPDATE CONFIG SET CONTA = '9999-9'");
@@ -102,7 +112,8 @@ TEST_F(RunControl, TheGatesStopBeforeAnythingChanges) {
         "[Incorporação cancelada!] Foram detectados alguns problemas que precisam ser resolvidos "
         "antes de incorporar os dados do Arquivo!"},
        {}},
-      {"journal only, No", CityHall::Configured,
+      {"journal only, No",
+       CityHall::Configured,
        [this] {
          chooseMonth(3);
          form_->chdiario.Checked = true;
@@ -110,7 +121,8 @@ TEST_F(RunControl, TheGatesStopBeforeAnythingChanges) {
        {"nao"},
        {"[Atenção] A opção marcada irá incorporar apenas o movimento contábil. Deseja continuar?"},
        {}},
-      {"a later month incorporated", CityHall::Configured,
+      {"a later month incorporated",
+       CityHall::Configured,
        [this] {
          chooseMonth(2);
          db_->execute(
@@ -190,8 +202,8 @@ TEST_F(RunControl, ARunOfSeamsCompletesAdvancesTheLocksAndOpensTheVerification) 
   Lines expected = {"sync", "raise", "decrees"};
   expected.insert(expected.end(), units, "annul");
   expected.insert(expected.end(), rows, "book");
-  for (const char* call : {"extra", "carried-over", "journal 1", "journal 2", "journal 3",
-                           "credit orders", "sync"})
+  for (const char* call :
+       {"extra", "carried-over", "journal 1", "journal 2", "journal 3", "credit orders", "sync"})
     expected.push_back(call);
   EXPECT_EQ(stages->calls, expected);
   EXPECT_EQ(locks(), "2018-03-31 2018-03-31 S ");
@@ -204,6 +216,32 @@ TEST_F(RunControl, ARunOfSeamsCompletesAdvancesTheLocksAndOpensTheVerification) 
   EXPECT_EQ(form_->Run.runLabel, "INCORPORAÇÃO/CAMARA MUNICIPAL DE VALE VERDE");
   EXPECT_EQ(form_->Run.settings.CONTA, "5001-7");
   EXPECT_EQ(form_->Bar1.Position, rows);
+}
+
+TEST_F(RunControl, TheMonthsAmendmentsToTypeByHandAreOffered) {
+  start(CityHall::Configured, 11);
+  chooseMonth(11);
+  ui = ui::ScriptedUi({"sim", "sim"});
+  form_->btngerarClick();
+  Lines expected = {
+      "[Confirma a incorporação?] Será incorporado o montante acumulado até o mes de "
+      "\"Novembro\"! Deseja continuar?"};
+  for (int m = 1; m <= 10; ++m) expected.push_back(noJournal(m));
+  expected.push_back(
+      "[Confirma?] Foram encontradas alterações de dotação no mes de Novembro e que deverão ser "
+      "incorporadas manualmente! Deseja visualizar essas alterações?");
+  expected.push_back("[Atenção] FIM DA INCORPORAÇÃO DO MES DE \"Novembro\".");
+  EXPECT_EQ(ui.lines(), expected);
+  ASSERT_EQ(ui.reports().size(), 1u);
+  Lines texts = ui.reports()[0].texts();
+  // Only November's reduction: October's belongs to its own month.
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "AN LEGISL"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "AN EXECUT"), 0);
+  EXPECT_EQ(
+      std::count(texts.begin(), texts.end(),
+                 "LISTA DE ALTERAÇÕES DE DOTAÇÃO DA ENTIDADE EFETUADAS NO MES DE NOVEMBRO QUE "
+                 "DEVERÃO SER INCORPORADAS MANUALMENTE NA PREFEITURA"),
+      1);
 }
 
 TEST_F(RunControl, TheEmptyMonthItemMeansTheFilesLastMonth) {
@@ -231,8 +269,7 @@ TEST_F(RunControl, AJournalOnlyRunCopiesTheJournalAndNothingElse) {
                    "[Atenção] Deseja incorporar a movimentação do diário dos meses anteriores "
                    "novamente?",
                    noJournal(1), noJournal(2), kEndMarch}));
-  EXPECT_EQ(stages->calls,
-            (Lines{"sync", "raise", "journal 1", "journal 2", "journal 3", "sync"}));
+  EXPECT_EQ(stages->calls, (Lines{"sync", "raise", "journal 1", "journal 2", "journal 3", "sync"}));
   EXPECT_EQ(locks(), "- - - ");
   EXPECT_TRUE(verificationsOpened.empty());
 }
@@ -282,8 +319,9 @@ TEST_F(RunControl, AnErrorInAStageRollsBackAndEndsTheRun) {
   form_->Stages = failing;
   ui = ui::ScriptedUi({"sim"});
   form_->btngerarClick();
-  EXPECT_EQ(ui.lines(), (Lines{kConfirmMarch,
-                               "[INCORPORAÇÃO CANCELADA!] O seguinte erro ocorreu:falha simulada"}));
+  EXPECT_EQ(
+      ui.lines(),
+      (Lines{kConfirmMarch, "[INCORPORAÇÃO CANCELADA!] O seguinte erro ocorreu:falha simulada"}));
   EXPECT_EQ(ui.messages()[1].icon, ui::Icon::Information);
   EXPECT_FALSE(dm_->Conexao.db().inTransaction());
   EXPECT_EQ((*db_->queryOne("SELECT NOME FROM TABEMPRESA WHERE EMPRESA = 2"))[0].asText(),
@@ -312,34 +350,24 @@ TEST_F(RunControl, AFileWithoutLiqAcumuladoEndsTheRun) {
   EXPECT_EQ(locks(), "- - - ");
 }
 
-TEST_F(RunControl, ASettingsRowWithoutSupplierOrAccountOpensTheSettings) {
-  struct Case {
-    std::string update;
-    std::string line;
-  };
-  const std::vector<Case> cases = {
-      {"UPDATE CONFIG SET CODIF = NULL",
-       "[Atenção] Fornecedor não informado, verifique! As configurações serão abertas para "
-       "verificação! Clique na entidade \"CÂMARA MUNICIPAL\" e no botão alterar e informe o "
-       "Fornecedor na configuração!"},
-  };
-  for (const Case& c : cases) {
-    TearDown();
-    SetUp();
-    settingsOpened.clear();
-    start();
-    chooseMonth(1);
-    db_->execute(c.update);
-    ui = ui::ScriptedUi({"sim"});
-    form_->btngerarClick();
-    EXPECT_EQ(ui.lines(), (Lines{"[Confirma a incorporação?] Será incorporado o montante "
-                                 "acumulado até o mes de \"Janeiro\"! Deseja continuar?",
-                                 c.line}));
-    EXPECT_EQ(ui.messages()[1].icon, ui::Icon::Warning);
-    EXPECT_EQ(settingsOpened, std::vector<bool>{false});
-    EXPECT_EQ(stages->calls, Lines{"sync"});
-    EXPECT_EQ(verificationsOpened.size(), 1u);
-  }
+TEST_F(RunControl, ASettingsRowWithoutSupplierOpensTheSettings) {
+  start();
+  chooseMonth(1);
+  db_->execute("UPDATE CONFIG SET CODIF = NULL");
+  ui = ui::ScriptedUi({"sim"});
+  form_->btngerarClick();
+  EXPECT_EQ(ui.lines(),
+            (Lines{"[Confirma a incorporação?] Será incorporado o montante acumulado até o mes de "
+                   "\"Janeiro\"! Deseja continuar?",
+                   "[Atenção] Fornecedor não informado, verifique! As configurações serão abertas "
+                   "para verificação! Clique na entidade \"CÂMARA MUNICIPAL\" e no botão alterar "
+                   "e informe o Fornecedor na configuração!"}));
+  EXPECT_EQ(ui.messages()[1].icon, ui::Icon::Warning);
+  EXPECT_EQ(settingsOpened, std::vector<bool>{false});
+  // The run ends there; its end-of-run work still runs.
+  EXPECT_EQ(stages->calls, Lines{"sync"});
+  EXPECT_EQ(verificationsOpened.size(), 1u);
+  EXPECT_EQ(locks(), "- - - ");
 }
 
 }  // namespace

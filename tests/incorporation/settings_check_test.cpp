@@ -46,11 +46,13 @@ TEST_F(SettingsCheck, WhatTheCityHallLacksIsListedInOrderAndReported) {
   start();
   chooseMonth(3);
   // One budget allocation, one revenue code and the processed carried-over allocation.
-  for (const char* sql : {"DELETE FROM DESORC WHERE FICHA = 1004", "DELETE FROM DESALD WHERE FICHA = 1004",
-                          "DELETE FROM DESDIS WHERE FICHA = 1004",
-                          "DELETE FROM RECDIS WHERE EMPRESA = 2 AND CODRE = '1321.00.1.1.01'",
-                          "DELETE FROM DESORC WHERE FICHA IN (SELECT FICHA FROM DESDIS WHERE EMPRESA = 2 AND BALCO LIKE '3211%' AND RPROC = 'S')",
-                          "DELETE FROM DESDIS WHERE EMPRESA = 2 AND BALCO LIKE '3211%' AND RPROC = 'S'"})
+  for (const char* sql :
+       {"DELETE FROM DESORC WHERE FICHA = 1004", "DELETE FROM DESALD WHERE FICHA = 1004",
+        "DELETE FROM DESDIS WHERE FICHA = 1004",
+        "DELETE FROM RECDIS WHERE EMPRESA = 2 AND CODRE = '1321.00.1.1.01'",
+        "DELETE FROM DESORC WHERE FICHA IN (SELECT FICHA FROM DESDIS WHERE EMPRESA = 2 AND BALCO "
+        "LIKE '3211%' AND RPROC = 'S')",
+        "DELETE FROM DESDIS WHERE EMPRESA = 2 AND BALCO LIKE '3211%' AND RPROC = 'S'"})
     db_->execute(sql);
   const std::string allocation =
       "LOCAL:010101 - FUNCIONAL:01.031.0001.2001 - CATEGORIA:3.1.90.13.00 POIS FORAM ENCONTRADOS "
@@ -90,7 +92,8 @@ TEST_F(SettingsCheck, AnUnknownEntityAndAccountAreShownAndListed) {
   const Lines boxes = {
       "[Atenção] Verifique as configurações pois a entidade 7 não foi encontrada! Configure "
       "novamente a Entidade para essa incorporação!",
-      "[Atenção] Verifique as configurações pois a conta 9999-9 não foi informada ou não pertence a "
+      "[Atenção] Verifique as configurações pois a conta 9999-9 não foi informada ou não pertence "
+      "a "
       "entidade 7 não foi encontrada! Configure novamente a Entidade para essa incorporação!",
       "[Incorporação cancelada!] Foram detectados alguns problemas que precisam ser resolvidos "
       "antes de incorporar os dados do Arquivo!"};

@@ -44,7 +44,8 @@ void writeCityHall(db::Connection& conn) {
 
 void copyGeneratedFileSet(int month, const fs::path& folder) {
   fs::create_directories(folder);
-  fs::copy(generatedFileSet(month), folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(generatedFileSet(month), folder,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 std::unique_ptr<db::Connection> freshCityHallDatabase() {

@@ -13,7 +13,8 @@ std::vector<std::string> Document::texts() const {
         out.insert(out.end(), memo->lines.begin(), memo->lines.end());
       if (const auto* table = std::get_if<Table>(&e)) {
         for (const TableColumn& column : table->columns) out.push_back(column.caption);
-        for (const TableRow& row : table->rows) out.insert(out.end(), row.cells.begin(), row.cells.end());
+        for (const TableRow& row : table->rows)
+          out.insert(out.end(), row.cells.begin(), row.cells.end());
       }
     }
   }

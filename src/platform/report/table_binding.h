@@ -32,7 +32,6 @@ struct Grouping {
 // With a grouping, group headers and footers around each run of equal values; with a total
 // caption, a last line with the sums of every row.
 Table bindTable(dataset::Dataset& ds, const std::vector<BoundColumn>& columns,
-                const std::optional<Grouping>& grouping = {},
-                const std::string& totalCaption = {});
+                const std::optional<Grouping>& grouping = {}, const std::string& totalCaption = {});
 
 }  // namespace incorpora::report
