@@ -4,11 +4,11 @@
 #include "app/application.h"
 #include "app/tdm.h"
 #include "common/dates.h"
-#include "common/entity_locks.h"
 #include "common/frm_aguarde_vista.h"
 #include "common/text_helpers.h"
 #include "generator/month_names.h"
 #include "incorporation/column_checks.h"
+#include "incorporation/entity_lock_guard.h"
 #include "incorporation/frm_incorpora.h"
 #include "incorporation/lock_advance.h"
 #include "incorporation/reports.h"
@@ -79,18 +79,13 @@ bool TFRMINCORPORA::runSteps() {
 
   readSettings(codlo);
   {
-    std::string saved;
-    ReleaseEntityLock(dm_, EMPRESASTR, saved);
-    try {
-      dm_.qrAtualiza.ExecSQL(
-          "UPDATE ORDPAG SET COMP='N' WHERE  EMPRESA=? AND COMP='S'  AND ORDPG NOT IN (SELECT "
-          "ORDPG FROM EMPORD)  AND ORDPG NOT IN (SELECT ORDPG FROM SUBORD)",
-          {Run.settings.EMPRESA});
-    } catch (...) {
-      RestoreEntityLock(dm_, EMPRESASTR, saved);
-      throw;
-    }
-    RestoreEntityLock(dm_, EMPRESASTR, saved);
+    // Orders marked as complementary that no longer belong to a commitment lose the mark.
+    EntityLockGuard lock(dm_, EMPRESASTR);
+    dm_.qrAtualiza.ExecSQL(
+        "UPDATE ORDPAG SET COMP='N' WHERE  EMPRESA=? AND COMP='S'  AND ORDPG NOT IN (SELECT "
+        "ORDPG FROM EMPORD)  AND ORDPG NOT IN (SELECT ORDPG FROM SUBORD)",
+        {Run.settings.EMPRESA});
+    lock.restore();
   }
   if (!supplierAndAccountSet()) return false;
   auto name = dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",

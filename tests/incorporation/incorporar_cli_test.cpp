@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 namespace incorpora::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Result {
   int status = 0;
@@ -60,6 +63,19 @@ TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
                              (folder / "vazia").string() + "\"!"),
             std::string::npos)
       << noFiles.out;
+
+  {
+    db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
+    cityHall.execute("UPDATE CONFIG SET CONTA = '9999-9'");
+  }
+  fs::path reports = folder / "relatorios";
+  Result problems = cli("--sim incorporar --pasta '" + files + "' --mes 1 --relatorios '" +
+                        reports.string() + "'");
+  EXPECT_EQ(problems.status, 1);
+  EXPECT_NE(problems.out.find("relatório: " + (reports / "Problemas_detectados.pdf").string()),
+            std::string::npos)
+      << problems.out;
+  EXPECT_GT(fs::file_size(reports / "Problemas_detectados.pdf"), 0u);
 
   Result badMonth = cli("--sim incorporar --pasta '" + files + "' --mes 13");
   EXPECT_EQ(badMonth.status, 2);

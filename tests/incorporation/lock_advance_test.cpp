@@ -1,5 +1,8 @@
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
+#include "incorporation/entity_lock_guard.h"
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/lock_advance.h"
 
@@ -57,6 +60,26 @@ TEST_F(LockAdvance, AMovedJournalLockIsAnnouncedAfterTheRun) {
             "alterada até \"31/03/2018\"!");
   EXPECT_EQ(last.icon, ui::Icon::Warning);
   EXPECT_EQ(last.owner, ui::Owner::application());
+}
+
+TEST_F(LockAdvance, TheGuardPutsTheEntityLockBackOnEveryWayOut) {
+  start();
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-02-28' WHERE EMPRESA = 2");
+  auto trava = [&] {
+    return (*db_->queryOne("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2"))[0];
+  };
+  try {
+    incorporation::EntityLockGuard lock(*dm_, "2");
+    EXPECT_TRUE(trava().isNull());
+    throw std::runtime_error("falha na escrita");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(trava().asText(), "2018-02-28");
+  {
+    incorporation::EntityLockGuard lock(*dm_, "2");
+    lock.restore();
+  }
+  EXPECT_EQ(trava().asText(), "2018-02-28");
 }
 
 }  // namespace
