@@ -106,6 +106,7 @@ void TFRMINCORPORA::checkCancel() {
 // The gates before a run; any of them stops with the database as it was.
 void TFRMINCORPORA::btngerarClick() {
   Incorporated = false;
+  closeAfterRun_ = false;
   for (ProgressBar* bar : {&BAR3, &Bar1, &BAR2, &BAR4, &BAR5}) bar->Position = 0;
   btnconfig.Tag = 0;
   if (!settingsExist()) {
@@ -129,9 +130,9 @@ void TFRMINCORPORA::btngerarClick() {
   }
   Incorporated = INCORPORAR();
   if (Incorporated) BtnCancelar.Caption = "Fechar";
+  // Cancel pressed during the run and confirmed: the form closes now that the run is over.
   if (closeAfterRun_) {
     closeAfterRun_ = false;
-    running_ = false;
     btncancelarClick();
   }
 }

@@ -25,6 +25,7 @@ std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 }  // namespace
 
 bool TFRMINCORPORA::INCORPORAR() {
+  BtnCancelar.Tag = 0;
   setRunning(true);
   Run = RunContext{};
   Run.folder = ComboBox1;
