@@ -20,6 +20,8 @@ const char* kUsage =
     "                gera os arquivos de incorporação do mês (modo gerador)\n"
     "  configurar --pasta PASTA [--conta C] [--fornecedor N]\n"
     "                configura a entidade dos arquivos para incorporação (na prefeitura)\n"
+    "  incorporar --pasta PASTA [--mes M] [--apenas-diario] [--relatorios PASTA]\n"
+    "                incorpora o acumulado da entidade até o mês (modo incorporação)\n"
     "  ver-pacote ARQUIVO [--filtro EXPRESSÃO] [--indice CAMPOS]\n"
     "                mostra um arquivo de pacote de dados como tabela\n";
 
@@ -30,6 +32,7 @@ const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)
       {"ver-pacote", incorpora::cli::runVerPacote},
       {"gerar", incorpora::cli::runGerar},
       {"configurar", incorpora::cli::runConfigurar},
+      {"incorporar", incorpora::cli::runIncorporar},
   };
   return map;
 }

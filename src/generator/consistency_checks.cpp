@@ -1,10 +1,8 @@
 #include "generator/consistency_checks.h"
 
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 
-#include "platform/text/cp1252.h"
 #include "platform/text/number_format.h"
 
 namespace incorpora::generator {
@@ -165,14 +163,6 @@ Findings monthlyBalanceFindings(db::Connection& db, int year, int months) {
   Findings out;
   for (int month = 1; month <= months; ++month) monthBalances(db, year, month, out);
   return out;
-}
-
-void writeProblemsFile(const std::filesystem::path& file, const Findings& findings) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("Não foi possível criar o arquivo " + file.string());
-  for (const std::string& line : findings) out << text::utf8ToCp1252(line) << "\r\n";
-  out.close();
-  if (!out) throw std::runtime_error("Erro ao gravar o arquivo " + file.string());
 }
 
 }  // namespace incorpora::generator

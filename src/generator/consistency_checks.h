@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,5 @@ Findings patrimonialCodeFindings(db::Connection& db);
 // Negative balances, liquidated above committed and paid above liquidated, accumulated from
 // 1 January to the end of each month 1..months of the year.
 Findings monthlyBalanceFindings(db::Connection& db, int year, int months);
-
-// The problems file: Windows-1252, one line per entry, CR LF after each.
-void writeProblemsFile(const std::filesystem::path& file, const Findings& findings);
 
 }  // namespace incorpora::generator

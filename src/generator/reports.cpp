@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "generator/month_names.h"
+#include "common/month_names.h"
 #include "platform/text/cp1252.h"
 
 namespace incorpora::generator {

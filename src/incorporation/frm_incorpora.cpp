@@ -1,10 +1,175 @@
 #include "incorporation/frm_incorpora.h"
 
+#include <exception>
+
+#include "app/application.h"
+#include "app/tdm.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
 
 namespace incorpora::incorporation {
 
-void TFRMINCORPORA::FormShow() { princAtual = Trim(ExeVersionText()); }
+std::string TFRMINCORPORA::ComboBox::Text() const {
+  return ItemIndex >= 0 && ItemIndex < static_cast<int>(Items.size()) ? Items[ItemIndex] : "";
+}
+
+TFRMINCORPORA::TFRMINCORPORA(app::TDM& dm, ui::Port& ui) : dm_(dm), ui_(ui) {}
+
+TFRMINCORPORA::~TFRMINCORPORA() = default;
+
+ui::Message TFRMINCORPORA::message(std::string text, std::string caption, ui::Icon icon,
+                                   ui::Buttons buttons) const {
+  ui::Message m;
+  m.text = std::move(text);
+  m.caption = std::move(caption);
+  m.icon = icon;
+  m.buttons = buttons;
+  m.owner = ui::Owner::ofForm(kName);
+  return m;
+}
+
+ui::Message TFRMINCORPORA::appMessage(std::string text, std::string caption, ui::Icon icon,
+                                      ui::Buttons buttons) const {
+  ui::Message m = message(std::move(text), std::move(caption), icon, buttons);
+  m.owner = ui::Owner::application();
+  return m;
+}
+
+void TFRMINCORPORA::FormShow() {
+  Caption = "Módulo de Incorporação: Versão:" + Trim(ExeVersionText());
+  // The city hall's own parameters when the table holds several companies.
+  auto row = dm_.qrAtualiza.OpenOne(
+      "SELECT EXECUCAO FROM PARAMORC ORDER BY CASE WHEN EMPRESA = (SELECT FIRST 1 EMPRESA FROM "
+      "CADCLI) THEN 0 ELSE 1 END, EMPRESA");
+  ExecutionLevel = row && (*row)[0].asText() == "M" ? "M" : "E";
+  try {
+    princAtual = Trim(ExeVersionText());
+  } catch (const std::exception& e) {
+    ui_.showMessage(ui::plainMessage(
+        std::string("Erro ao carregar versão do sistema: O seguinte erro ocorreu:") + e.what()));
+    throw;
+  }
+}
+
+void TFRMINCORPORA::btnconfigClick() { ShowSettingsScreen(btnconfig.Tag == 1); }
+
+void TFRMINCORPORA::chdiarioClick() {
+  if (!chdiario.Checked) return;
+  ui_.showMessage(appMessage(
+      "Marcando essa opção é possível incorporar apenas a movimentação do diário do periodo "
+      "especificado! Sem alterar os demais dados já incorporados! Será apagado apenas a "
+      "movimentação contábil(modulo diário) do periodo especificado da entidade e será "
+      "incorporado novamente!",
+      "Atenção", ui::Icon::Warning));
+}
+
+void TFRMINCORPORA::btncancelarClick() {
+  BtnCancelar.Tag = 1;
+  // During a run the click is a request: the run's next row asks, and Yes closes the form
+  // once the end-of-run work is done.
+  if (running_) {
+    closeAfterRun_ = true;
+    return;
+  }
+  FormClose();
+  if (OnClose) {
+    OnClose();
+  } else {
+    dm_.app().Terminate();
+  }
+}
+
+void TFRMINCORPORA::FormClose() { cdsAltdo.close(); }
+
+void TFRMINCORPORA::setRunning(bool on) {
+  running_ = on;
+  BtnGerar.Enabled = !on;
+  Button1.Enabled = !on;
+  BitBtn1.Enabled = !on;
+  OnRepaint();
+}
+
+void TFRMINCORPORA::checkCancel() {
+  OnRepaint();
+  ui_.processEvents();
+  if (BtnCancelar.Tag != 1) return;
+  if (ui_.showMessage(message("Cancelar incorporação?", "Cancelar?", ui::Icon::None,
+                              ui::Buttons::YesNo)) == ui::Answer::Yes) {
+    ui_.showMessage(
+        message("Incorporação cancelada pelo usuário!", "CANCELADA!!!", ui::Icon::None));
+    throw RunCancelled{};
+  }
+  BtnCancelar.Tag = 0;
+  closeAfterRun_ = false;
+}
+
+// The gates before a run; any of them stops with the database as it was.
+void TFRMINCORPORA::btngerarClick() {
+  Incorporated = false;
+  closeAfterRun_ = false;
+  for (ProgressBar* bar : {&BAR3, &Bar1, &BAR2, &BAR4, &BAR5}) bar->Position = 0;
+  btnconfig.Tag = 0;
+  if (!settingsExist()) {
+    ui_.showMessage(
+        message("As configurações iniciais não foram definidas", "Atenção", ui::Icon::None));
+    btnconfig.Tag = 1;
+    btnconfigClick();
+    return;
+  }
+  upgradeSchema();
+  if (!PEGADODISQUETE()) return;
+  if (!verificaconfig()) return;
+  if (chdiario.Checked) {
+    ui::Message question =
+        appMessage("A opção marcada irá incorporar apenas o movimento contábil. Deseja continuar?",
+                   "Atenção", ui::Icon::None, ui::Buttons::YesNo);
+    question.defaultButton = ui::Answer::No;
+    if (ui_.showMessage(question) != ui::Answer::Yes) return;
+  } else if (laterMonthIncorporated(ChosenMonth())) {
+    return;
+  }
+  Incorporated = INCORPORAR();
+  if (Incorporated) BtnCancelar.Caption = "Fechar";
+  // Cancel pressed during the run and confirmed: the form closes now that the run is over.
+  if (closeAfterRun_) {
+    closeAfterRun_ = false;
+    btncancelarClick();
+  }
+}
+
+bool TFRMINCORPORA::settingsExist() {
+  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='CONFIG'"))
+    return false;
+  return dm_.qrAtualiza.OpenOne("SELECT * FROM CONFIG").has_value();
+}
+
+void TFRMINCORPORA::upgradeSchema() {
+  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATION_FIELDS WHERE "
+                              "RDB$RELATION_NAME='CONFIG' AND RDB$FIELD_NAME='CONTA' "))
+    dm_.qrAtualiza.ExecSQL("ALTER TABLE CONFIG ADD CONTA VARCHAR(16)");
+  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATION_FIELDS WHERE "
+                              "RDB$RELATION_NAME='DESPES' AND RDB$FIELD_NAME='INCORPORADO' "))
+    dm_.qrAtualiza.ExecSQL("ALTER TABLE DESPES ADD INCORPORADO VARCHAR(1)");
+}
+
+// Months go in order: a later month that already holds the entity's budget commitments must be
+// de-incorporated first.
+bool TFRMINCORPORA::laterMonthIncorporated(int month) {
+  auto row = dm_.qrAtualiza.OpenOne(
+      "SELECT MAX (EXTRACT(MONTH FROM DESPES.DATAE)) AS MES FROM DESPES INNER JOIN DESDIS ON "
+      "DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) "
+      "AND DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)>? AND "
+      "DESPES.DATAE > ?",
+      {std::stoll(EMPRESASTR), month, text::Date{std::stoi(FiscalYear), 1, 1}});
+  std::int64_t later = row ? (*row)["MES"].asInt() : 0;
+  if (later <= 0) return false;
+  std::string m = std::to_string(later);
+  ui_.showMessage(appMessage(
+      "Primeiramente devem ser desincorporados os meses superiores a esse! Pois já existe "
+      "incorporação até o mês " +
+          m + ". Portanto é necessário primeiramente desincorporar o mês " + m + ".",
+      "Atenção", ui::Icon::Warning));
+  return true;
+}
 
 }  // namespace incorpora::incorporation

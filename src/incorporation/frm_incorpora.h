@@ -1,7 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "incorporation/file_set_folder.h"
+#include "incorporation/run_context.h"
+#include "incorporation/run_stages.h"
+#include "platform/dataset/dataset.h"
 #include "platform/ui/port.h"
 
 namespace incorpora::app {
@@ -10,22 +17,127 @@ class TDM;
 
 namespace incorpora::incorporation {
 
-// The incorporation's main form.
+// The incorporation's main form: the person picks the folder of an entity's file set and the
+// month; "&Incorporar" checks the settings and the file set and re-states the entity's
+// accumulated execution up to that month in the city hall's books.
 class TFRMINCORPORA {
  public:
   static constexpr const char* kName = "FRMINCORPORA";
 
-  TFRMINCORPORA(app::TDM& dm, ui::Port& ui) : dm_(dm), ui_(ui) {}
+  struct Button {
+    std::string Caption;
+    bool Enabled = true;
+    int Tag = 0;
+  };
+  struct ComboBox {
+    std::vector<std::string> Items{""};
+    int ItemIndex = -1;
+    bool Enabled = true;
+    std::string Text() const;
+  };
+  struct CheckBox {
+    std::string Caption;
+    std::string Hint;
+    bool Checked = false;
+  };
+  struct Label {
+    std::string Caption;
+    bool Visible = true;
+  };
+
+  TFRMINCORPORA(app::TDM& dm, ui::Port& ui);
+  ~TFRMINCORPORA();
 
   std::string Caption = "Efetuar Incorporação...";
-  // The running module's version, compared with the file set's.
+  const std::vector<std::string> Memo2 = {
+      "Essa opção possibilita que as informações de Entidades Externas ",
+      "sejam  incorporadas   automaticamente  através do  Arquivo de",
+      "incorporação que foi gerado na Entidade."};
+  Button btnconfig{"Configurar"};
+  Button SpeedButton1{"Dúvidas?"};
+  // Top to bottom: decrees, budget rows, extra-budget rows, carried-over commitments, journal.
+  ProgressBar BAR3, Bar1, BAR2, BAR4, BAR5;
+  const std::vector<std::string> BarLabels = {
+      "DOTAÇÃO . . :", "ORÇAMENTARIA:", "EXTRA . . . :", "RESTOS  . . :", "MOV CONTABIL:"};
+  CheckBox chdiario{"", "Apenas movimento contábil"};
+  std::string ComboBox1 = "A:\\";  // the file set's folder
+  ComboBox combomes;
+  Button BitBtn1{"&Ver Situação"};
+  Label Status{"...", false};
+  Button Button1{"Desincorporar"};
+  Button BtnGerar{"&Incorporar"};
+  Button BtnCancelar{"&Cancelar"};  // Tag 1: cancellation requested
+
+  std::string EMPRESASTR;
   std::string princAtual;
+  std::string ExecutionLevel = "E";
+  int SelectedMonth = 0;
+  std::string FiscalYear;
+  bool Incorporated = false;  // the last click ran the month to its end
+  // The state of the run going on, or of the last one.
+  RunContext Run;
+  // The amendments of the month that the city hall types by hand.
+  dataset::Dataset cdsAltdo;
+
+  // What the application connects: the settings screen (insertion mode when asked), the
+  // verification screen for a folder and month, the stages of the run, the window's repaint
+  // during long work, and closing the form.
+  std::function<void(bool insertMode)> ShowSettingsScreen = [](bool) {};
+  std::function<void(const std::string& folder, int month)> ShowVerificationScreen =
+      [](const std::string&, int) {};
+  std::shared_ptr<RunStages> Stages = std::make_shared<RunStages>();
+  std::function<void()> OnRepaint = [] {};
+  std::function<void()> OnClose;
 
   void FormShow();
+  void ComboBox1ButtonClick();
+  // The version record of the folder's file set against the running version; a conflict asks
+  // whether to go on, and No empties the folder.
+  void CheckFileSetVersion();
+  void combomesEnter();
+  bool PEGADODISQUETE();
+  void BitBtn1Click();
+  void btngerarClick();
+  bool INCORPORAR();
+  void btncancelarClick();
+  void btnconfigClick();
+  void chdiarioClick();
+  void FormClose();
+  bool verificaconfig();
+
+  bool Running() const { return running_; }
+  // The month the person chose (the empty item: the file's last month); 0 when none.
+  int ChosenMonth();
+  FileSetFolder Folder() const;
 
  private:
+  bool settingsExist();
+  void upgradeSchema();
+  bool laterMonthIncorporated(int month);
+  bool confirmOpening();
+  bool runSteps();
+  bool bookTheMonth();
+  void readSettings(const std::string& codlo);
+  bool supplierAndAccountSet();
+  void budgetRows();
+  void finalApply();
+  void journalOfEarlierMonths();
+  void journalOnlyRun();
+  void offerAmendments();
+  void advanceLocks();
+  void endOfRunWork();
+  void checkCancel();
+  void setRunning(bool on);
+  void showEnd();
+  ui::Message message(std::string text, std::string caption, ui::Icon icon,
+                      ui::Buttons buttons = ui::Buttons::Ok) const;
+  ui::Message appMessage(std::string text, std::string caption, ui::Icon icon,
+                         ui::Buttons buttons = ui::Buttons::Ok) const;
+
   app::TDM& dm_;
   ui::Port& ui_;
+  bool running_ = false;
+  bool closeAfterRun_ = false;
 };
 
 }  // namespace incorpora::incorporation

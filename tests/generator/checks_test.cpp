@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/problems_file.h"
 #include "generator/consistency_checks.h"
 #include "support/entity_database.h"
 #include "support/test_database.h"
@@ -112,14 +113,14 @@ TEST(GeneratorChecks, ExtrasPairByPatrimonialAccountExceptExemptPrefixes) {
 
 TEST(GeneratorChecks, ProblemsFileIsWindows1252WithCrLf) {
   auto file = scratchDir() / "incorpa.txt";
-  generator::writeProblemsFile(file, {"", "SOLUÇÃO: Ç"});
+  writeProblemsFile(file, {"", "SOLUÇÃO: Ç"});
   std::ifstream in(file, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   EXPECT_EQ(bytes.str(), "\r\nSOLU\xC7\xC3O: \xC7\r\n");
-  generator::writeProblemsFile(file, {});
+  writeProblemsFile(file, {});
   EXPECT_EQ(std::filesystem::file_size(file), 0u);
-  EXPECT_THROW(generator::writeProblemsFile(scratchDir() / "nao" / "existe" / "x.txt", {}),
+  EXPECT_THROW(writeProblemsFile(scratchDir() / "nao" / "existe" / "x.txt", {}),
                std::runtime_error);
 }
 

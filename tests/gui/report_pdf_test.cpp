@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generator/consistency_checks.h"
+#include "common/problems_file.h"
 #include "generator/reports.h"
 #include "gui/report_renderer.h"
 #include "support/entity_database.h"
@@ -54,7 +54,7 @@ TEST(ReportPdf, ALongProblemsFileFlowsOverPages) {
   auto problems = scratchDir() / "incorpa.txt";
   std::vector<std::string> lines;
   for (int i = 1; i <= 150; ++i) lines.push_back("FICHA:" + std::to_string(i) + " - SALDO=-1,00");
-  generator::writeProblemsFile(problems, lines);
+  writeProblemsFile(problems, lines);
   auto pdf = scratchDir() / "problemas.pdf";
   gui::QtReportRenderer().renderPdf(generator::problemsReport(*db, problems), pdf);
   std::string text = pdfText(pdf);

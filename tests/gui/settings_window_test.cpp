@@ -10,7 +10,7 @@
 #include "gui/settings_views.h"
 #include "gui/settings_window.h"
 #include "settings/config_tables.h"
-#include "support/city_hall.h"
+#include "support/file_sets.h"
 #include "support/installation_fixture.h"
 
 namespace incorpora::testing {
@@ -23,7 +23,7 @@ class SettingsWindowTest : public InstallationTest {
  protected:
   void SetUp() override {
     InstallationTest::SetUp();
-    db_ = useYearlyDatabase(freshCityHallDatabase());
+    db_ = useYearlyDatabase(freshUntouchedCityHallDatabase());
     createChartDatabase();
     writeIni(standardIni());
     dm_ = std::make_unique<app::TDM>(application());

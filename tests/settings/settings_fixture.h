@@ -6,7 +6,7 @@
 
 #include "app/tdm.h"
 #include "settings/frm_config.h"
-#include "support/city_hall.h"
+#include "support/file_sets.h"
 #include "support/installation_fixture.h"
 
 namespace incorpora::testing {
@@ -16,7 +16,7 @@ class SettingsTest : public InstallationTest {
  protected:
   void SetUp() override {
     InstallationTest::SetUp();
-    db_ = useYearlyDatabase(freshCityHallDatabase());
+    db_ = useYearlyDatabase(freshUntouchedCityHallDatabase());
     createChartDatabase();
     writeIni(standardIni());
     dm_ = std::make_unique<app::TDM>(application());

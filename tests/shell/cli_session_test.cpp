@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "cli/session.h"
+#include "common/version.h"
 #include "support/installation_fixture.h"
 
 namespace incorpora::testing {
@@ -24,7 +25,8 @@ TEST_F(CliSessionTest, StartsLikeTheProgramAndPrintsTheTranscript) {
   writeIni(standardIni());
   createYearlyDatabase();
   createChartDatabase();
-  EXPECT_EQ(run("2", 0), "janela: Efetuar Incorporação... (Prefeitura, 2018)\n");
+  EXPECT_EQ(run("2", 0),
+            "janela: Módulo de Incorporação: Versão:" + ExeVersionText() + " (Prefeitura, 2018)\n");
   EXPECT_EQ(run(" 1", 1),
             "[Atenção] Esse módulo só pode ser executado pelo módulo principal do Sistema!\n");
 }

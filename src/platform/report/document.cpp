@@ -11,6 +11,11 @@ std::vector<std::string> Document::texts() const {
       if (const auto* label = std::get_if<Label>(&e)) out.push_back(label->text);
       if (const auto* memo = std::get_if<Memo>(&e))
         out.insert(out.end(), memo->lines.begin(), memo->lines.end());
+      if (const auto* table = std::get_if<Table>(&e)) {
+        for (const TableColumn& column : table->columns) out.push_back(column.caption);
+        for (const TableRow& row : table->rows)
+          out.insert(out.end(), row.cells.begin(), row.cells.end());
+      }
     }
   }
   return out;

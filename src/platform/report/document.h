@@ -43,7 +43,51 @@ struct Memo {
   bool stretch = false;
 };
 
-using Element = std::variant<Label, Rule, Memo>;
+// The page's number through a mask ("Pag #00"), followed by " de " and the number of pages when
+// withTotal is set ("1 de 3").
+struct PageNumber {
+  double left = 0;
+  double top = 0;
+  std::string mask = "0";
+  bool withTotal = false;
+  Font font;
+};
+
+// A picture (PNG, JPEG or BMP bytes) scaled into its box, keeping its proportions.
+struct Image {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  std::string bytes;
+};
+
+enum class Align { Left, Right };
+
+struct TableColumn {
+  std::string caption;
+  double left = 0;  // from the table's left
+  double width = 0;
+  Align align = Align::Left;
+};
+
+struct TableRow {
+  enum class Kind { Data, GroupHeader, GroupFooter, Total };
+  Kind kind = Kind::Data;
+  std::vector<std::string> cells;
+};
+
+// Rows of cells under a line of captions that repeats on every page. The tables of a band that
+// share their top stand side by side and run line by line together.
+struct Table {
+  double left = 0;
+  double top = 0;
+  Font font;
+  std::vector<TableColumn> columns;
+  std::vector<TableRow> rows;
+};
+
+using Element = std::variant<Label, Rule, Memo, PageNumber, Image, Table>;
 
 struct Band {
   double height = 0;
@@ -59,8 +103,8 @@ struct PageSetup {
   static PageSetup letter();  // "Carta", 215.9 x 279.4 mm, margins 6.35 mm
 };
 
-// A banded report without a data pipeline: the header on top of every page, the detail band
-// once below it (its stretching memo flowing over pages), the footer at the bottom of every page.
+// A banded report: the header on top of every page, the detail band once below it (its
+// stretching memo and its tables flowing over pages), the footer at the bottom of every page.
 struct Document {
   std::string title;
   PageSetup page;

@@ -1,0 +1,86 @@
+#include <iostream>
+
+#include "cli/options.h"
+#include "cli/report_files.h"
+#include "cli/session.h"
+#include "incorporation/frm_incorpora.h"
+
+namespace incorpora::cli {
+namespace {
+
+struct IncorporarArgs {
+  std::string folder;
+  int month = 0;  // 0: the file's last month
+  bool journalOnly = false;
+  std::string reports = ".";
+};
+
+IncorporarArgs parse(const Args& args) {
+  IncorporarArgs a;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--apenas-diario") {
+      a.journalOnly = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) throw std::invalid_argument("falta o valor de " + args[i]);
+    if (args[i] == "--pasta")
+      a.folder = args[++i];
+    else if (args[i] == "--mes")
+      a.month = std::stoi(args[++i]);
+    else if (args[i] == "--relatorios")
+      a.reports = args[++i];
+    else
+      throw std::invalid_argument("opção desconhecida: " + args[i]);
+  }
+  if (a.folder.empty()) throw std::invalid_argument("informe --pasta");
+  if (a.month < 0 || a.month > 12) throw std::invalid_argument("informe --mes de 1 a 12");
+  return a;
+}
+
+}  // namespace
+
+// incorporar --pasta FOLDER [--mes M] [--apenas-diario] [--relatorios FOLDER]: the
+// incorporation of an entity's file set at the city hall's installation, as the form's
+// "&Incorporar" does it; without --mes the month is the file's last. Reports shown are written
+// as PDF.
+int runIncorporar(const GlobalOptions& options, const Args& args) {
+  IncorporarArgs a;
+  try {
+    a = parse(args);
+  } catch (const std::exception& e) {
+    std::cerr << "erro: " << e.what() << "\n"
+              << "uso: incorpora-cli incorporar --pasta PASTA [--mes M] [--apenas-diario] "
+                 "[--relatorios PASTA]\n";
+    return 2;
+  }
+  Session session(options);
+  int status = session.Run([&] {
+    if (!session.Start()) return 1;
+    incorporation::TFRMINCORPORA form(session.dm(), session.ui());
+    form.FormShow();
+    form.ComboBox1 = a.folder;
+    form.CheckFileSetVersion();
+    form.combomes.ItemIndex = 0;
+    if (a.month > 0) {
+      form.combomesEnter();
+      bool listed = a.month <= static_cast<int>(form.combomes.Items.size()) &&
+                    !form.combomes.Items[a.month - 1].empty();
+      // Without a file set the run's own check tells what is missing.
+      if (!listed && form.SelectedMonth > 0) {
+        std::cerr << "erro: o arquivo da pasta não tem o mês " << a.month << "\n";
+        return 2;
+      }
+      form.combomes.ItemIndex = listed ? a.month - 1 : 0;
+    }
+    if (a.journalOnly) {
+      form.chdiario.Checked = true;
+      form.chdiarioClick();
+    }
+    form.btngerarClick();
+    return form.Incorporated ? 0 : 1;
+  });
+  writeReports(session.ui().reports(), a.reports);
+  return status;
+}
+
+}  // namespace incorpora::cli

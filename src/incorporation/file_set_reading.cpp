@@ -1,0 +1,130 @@
+#include <exception>
+#include <memory>
+
+#include "app/application.h"
+#include "app/tdm.h"
+#include "common/month_names.h"
+#include "common/text_helpers.h"
+#include "incorporation/frm_incorpora.h"
+#include "interchange/file_set.h"
+
+namespace incorpora::incorporation {
+namespace {
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The folder part of a chosen file, ending with its separator.
+std::string folderOf(const std::string& file) {
+  std::size_t cut = file.find_last_of("\\/");
+  if (cut == std::string::npos) return "\\";
+  return file.substr(0, cut + 1);
+}
+
+}  // namespace
+
+FileSetFolder TFRMINCORPORA::Folder() const { return FileSetFolder(dm_.app(), ComboBox1); }
+
+void TFRMINCORPORA::ComboBox1ButtonClick() {
+  auto chosen = ui_.chooseFile({"", interchange::kSummaryFile, "*.xml", ComboBox1});
+  if (!chosen) return;
+  ComboBox1 = folderOf(*chosen);
+  CheckFileSetVersion();
+}
+
+void TFRMINCORPORA::CheckFileSetVersion() {
+  std::string fileVersion = "0";
+  bool conflict = true;
+  FileSetFolder folder = Folder();
+  if (folder.exists(interchange::kVersionFile)) {
+    dataset::Dataset version;
+    folder.load(version, interchange::kVersionFile);
+    if (!version.isEmpty() && version.locate("MODULO", {interchange::kModuleName})) {
+      std::string text = version.value("VERSAO").asText();
+      if (Trim(text) == princAtual) {
+        conflict = false;
+      } else {
+        fileVersion = text;
+      }
+    }
+  }
+  if (!conflict) return;
+  ui::Message question = message(
+      "Conflito de versão entre o arquivo gerado para incorporação e a versão atual do "
+      "sistema.\r\rO arquivo gerado para incorporação foi gerado através de uma versão mais "
+      "antiga do VELU. Pois novas informações, necessárias para incorporação, podem não serem "
+      "encontradas no arquivo.\r\rVersão na entidade: " +
+          Trim(fileVersion) + "\rVersão atual: " + Trim(princAtual) +
+          "\r\rSOLUÇÃO: É necessário que o módulo principal seja atualizado na entidade antes de "
+          "gerar o arquivo de incorporação!\r\rDeseja tentar prosseguir com a incorporação mesmo "
+          "assim?",
+      "Atenção", ui::Icon::Question, ui::Buttons::YesNo);
+  question.defaultButton = ui::Answer::No;
+  question.owner = ui::Owner::none();
+  if (ui_.showMessage(question) != ui::Answer::Yes) ComboBox1.clear();
+}
+
+void TFRMINCORPORA::combomesEnter() {
+  FileSetFolder folder = Folder();
+  if (!folder.exists(interchange::kSummaryFile)) return;
+  dataset::Dataset summary;
+  folder.load(summary, interchange::kSummaryFile, {}, "MES");
+  summary.last();
+  SelectedMonth = summary.isEmpty() ? 0 : static_cast<int>(summary.value("MES").asInt());
+  combomes.Items.assign(MonthNames.begin(), MonthNames.begin() + std::clamp(SelectedMonth, 0, 12));
+  combomes.ItemIndex = -1;
+  combomes.Enabled = true;
+}
+
+int TFRMINCORPORA::ChosenMonth() {
+  if (combomes.ItemIndex < 0) return 0;
+  if (!combomes.Text().empty()) return combomes.ItemIndex + 1;
+  // The empty item: the file's last month, the one month every step of the run then uses.
+  dataset::Dataset summary;
+  Folder().load(summary, interchange::kSummaryFile, {}, "MES", true);
+  return summary.isEmpty() ? 0 : static_cast<int>(summary.value("MES").asInt());
+}
+
+bool TFRMINCORPORA::PEGADODISQUETE() {
+  FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
+  dm_.cdscliente.close();
+  FileSetFolder folder = Folder();
+  auto missing = [&](const std::string& where) {
+    ui_.showMessage(message("Arquivo não foi encontrado no caminho \"" + where + "\"!", "Atenção",
+                            ui::Icon::Error));
+    return false;
+  };
+  if (!folder.ready()) {
+    bool drive = ComboBox1.size() >= 2 && ComboBox1[1] == ':';
+    return missing(drive ? ComboBox1.substr(0, 1) : ComboBox1);
+  }
+  const std::pair<const char*, const char*> files[] = {{"Decreto.xml", "\\Decreto.XML"},
+                                                       {"Incorpa.xml", "\\Incorpa.xml"},
+                                                       {"Incorpad.xml", "\\Incorpad.xml"},
+                                                       {"Incorpae.xml", "\\Incorpae.xml"}};
+  auto absent = [&](const std::string& shown) {
+    ui_.showMessage(message(
+        "Arquivo " + ComboBox1 + shown + " não foi encontrado no caminho \"" + ComboBox1 + "\"!",
+        "Atenção", ui::Icon::Error));
+    return false;
+  };
+  for (const auto& [name, shown] : files)
+    if (!folder.exists(name)) return absent(shown);
+  int months = ChosenMonth();
+  for (int m = 1; m <= months; ++m) {
+    std::string name = "Incorpa_diario_" + twoDigits(m) + ".xml";
+    if (!folder.exists(name)) return absent("\\" + name);
+  }
+  return true;
+}
+
+void TFRMINCORPORA::BitBtn1Click() {
+  if (!PEGADODISQUETE()) return;
+  int month = ChosenMonth();
+  if (month == 0) {
+    ui_.showMessage(appMessage("Informe o mês!", "Atenção", ui::Icon::Warning));
+    return;
+  }
+  ShowVerificationScreen(ComboBox1, month);
+}
+
+}  // namespace incorpora::incorporation

@@ -1,0 +1,285 @@
+#include <exception>
+#include <stdexcept>
+
+#include "app/application.h"
+#include "app/tdm.h"
+#include "common/dates.h"
+#include "common/frm_aguarde_vista.h"
+#include "common/month_names.h"
+#include "common/text_helpers.h"
+#include "incorporation/column_checks.h"
+#include "incorporation/entity_lock_guard.h"
+#include "incorporation/frm_incorpora.h"
+#include "incorporation/lock_advance.h"
+#include "incorporation/reports.h"
+#include "incorporation/run_transaction.h"
+#include "interchange/file_set.h"
+
+namespace incorpora::incorporation {
+namespace {
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+bool TFRMINCORPORA::INCORPORAR() {
+  BtnCancelar.Tag = 0;
+  setRunning(true);
+  Run = RunContext{};
+  Run.folder = ComboBox1;
+  Run.FiscalYear = FiscalYear;
+  Run.ExecutionLevel = ExecutionLevel;
+  Run.EMPRESASTR = EMPRESASTR;
+  Run.journalOnly = chdiario.Checked;
+  Run.checkCancel = [this] { checkCancel(); };
+  {
+    TfrmAguardeVista wait(ui_);
+    wait.Show();
+  }
+  bool completed = false;
+  try {
+    completed = runSteps();
+  } catch (const RunCancelled&) {
+  } catch (...) {
+    endOfRunWork();
+    setRunning(false);
+    throw;
+  }
+  endOfRunWork();
+  setRunning(false);
+  return completed;
+}
+
+bool TFRMINCORPORA::confirmOpening() {
+  std::string text;
+  if (!combomes.Text().empty()) {
+    SelectedMonth = combomes.ItemIndex + 1;
+    text = "Será incorporado o montante acumulado até o mes de " +
+           inQuotes(MonthNames[SelectedMonth - 1]) + "! Deseja continuar?";
+  } else {
+    SelectedMonth = ChosenMonth();
+    text = "O arquivo contém informações acumuladas até o mes de " +
+           inQuotes(MonthNames.at(SelectedMonth - 1)) + "! Deseja continuar?";
+  }
+  Run.month = SelectedMonth;
+  return ui_.showMessage(message(text, "Confirma a incorporação?", ui::Icon::None,
+                                 ui::Buttons::YesNo)) == ui::Answer::Yes;
+}
+
+// Up to the stages: errors here go to the application's handler after the end-of-run work.
+bool TFRMINCORPORA::runSteps() {
+  if (!confirmOpening()) return false;
+  FileSetFolder folder(dm_.app(), Run.folder);
+  dataset::Dataset summary;
+  folder.load(summary, interchange::kSummaryFile, "CODLO<>'' AND CODLO IS NOT NULL", "CODLO");
+  std::string codlo = summary.isEmpty() ? "" : summary.value("CODLO").asText();
+  int year = std::stoi(FiscalYear);
+  Run.MonthEndText = FormatDate({year, Run.month, LastDayOfMonth(Run.month, year)});
+
+  readSettings(codlo);
+  {
+    // Orders marked as complementary that no longer belong to a commitment lose the mark.
+    EntityLockGuard lock(dm_, EMPRESASTR);
+    dm_.qrAtualiza.ExecSQL(
+        "UPDATE ORDPAG SET COMP='N' WHERE  EMPRESA=? AND COMP='S'  AND ORDPG NOT IN (SELECT "
+        "ORDPG FROM EMPORD)  AND ORDPG NOT IN (SELECT ORDPG FROM SUBORD)",
+        {Run.settings.EMPRESA});
+    lock.restore();
+  }
+  if (!supplierAndAccountSet()) return false;
+  auto name = dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",
+                                     {Run.settings.EMPRESA});
+  Run.runLabel = "INCORPORAÇÃO/" + (name ? (*name)["NOME"].asText() : std::string());
+  Stages->syncAllocations(Run);
+  Stages->raiseNegativeCommitments(Run);
+  return bookTheMonth();
+}
+
+// From here on every error ends the run through the general error path.
+bool TFRMINCORPORA::bookTheMonth() {
+  try {
+    if (Run.journalOnly) {
+      journalOnlyRun();
+      return true;
+    }
+    Stages->incorporateDecrees(Run, BAR3);
+    budgetRows();
+    Stages->incorporateExtraBudget(Run, BAR2);
+    if (BAR2.Position != 0) BAR2.Position = BAR2.Max;
+    finalApply();
+    Stages->incorporateCarriedOver(Run, BAR4);
+    journalOfEarlierMonths();
+    Stages->incorporateJournal(Run, Run.month, BAR5);
+    dm_.qrAtualiza.ExecSQL("UPDATE TABEMPRESA SET INCORPORADO='S' WHERE EMPRESA=?",
+                           {Run.settings.EMPRESA});
+    offerAmendments();
+    Stages->reconcileCreditOrders(Run);
+    showEnd();
+    advanceLocks();
+    return true;
+  } catch (const std::exception& e) {
+    ui_.showMessage(message(std::string("O seguinte erro ocorreu:") + e.what(),
+                            "INCORPORAÇÃO CANCELADA!", ui::Icon::Information));
+    RollbackOpenTransaction(dm_.Conexao.db());
+    return false;
+  }
+}
+
+void TFRMINCORPORA::readSettings(const std::string& codlo) {
+  std::optional<db::Row> row;
+  try {
+    row = dm_.qrAtualiza.OpenOne(
+        "SELECT EMPRESA,CONTA,CONTAD,TIPO,BALCO,ADM,CODIF,NOMECODLO FROM CONFIG WHERE CODLO=?",
+        {codlo});
+    if (!row)
+      throw std::runtime_error("A unidade " + codlo + " não tem configuração de incorporação.");
+  } catch (const std::exception& e) {
+    ui_.showMessage(ui::plainMessage(
+        "Entre nas configurações da incorporação e verifique se todas as informações estão "
+        "configuradas. O seguinte erro ocorreu:" +
+        std::string(e.what())));
+    btnconfigClick();
+    throw;
+  }
+  SettingsRow& s = Run.settings;
+  s.EMPRESA = (*row)["EMPRESA"].asInt();
+  s.CONTA = (*row)["CONTA"].asText();
+  // A detail code of 0 means none.
+  if (!(*row)["CONTAD"].isNull() && (*row)["CONTAD"].asInt() != 0)
+    s.CONTAD = (*row)["CONTAD"].asInt();
+  s.TIPO = (*row)["TIPO"].asText();
+  s.BALCO = (*row)["BALCO"].asText();
+  s.ADM = (*row)["ADM"].asText();
+  s.CODIF = (*row)["CODIF"].asText();
+  s.NOMECODLO = (*row)["NOMECODLO"].asText();
+  EMPRESASTR = std::to_string(s.EMPRESA);
+  Run.EMPRESASTR = EMPRESASTR;
+}
+
+bool TFRMINCORPORA::supplierAndAccountSet() {
+  std::string entity = inQuotes(Run.settings.NOMECODLO);
+  std::string text;
+  if (Trim(Run.settings.CODIF).empty()) {
+    text =
+        "Fornecedor não informado, verifique! As configurações serão abertas para "
+        "verificação! Clique na entidade " +
+        entity + " e no botão alterar e informe o Fornecedor na configuração!";
+  } else if (Trim(Run.settings.CONTA).empty()) {
+    text =
+        "Conta de incorporação da entidade não informada, verifique! As configurações serão "
+        "abertas para verificação! Clique na entidade " +
+        entity + " e no botão alterar e informe a Conta na configuração!";
+  } else {
+    return true;
+  }
+  ui_.showMessage(appMessage(text, "Atenção", ui::Icon::Warning));
+  btnconfigClick();
+  return false;
+}
+
+void TFRMINCORPORA::budgetRows() {
+  dataset::Dataset rows;
+  FileSetFolder(dm_.app(), Run.folder)
+      .load(rows, interchange::kSummaryFile,
+            "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=" +
+                std::to_string(Run.month));
+  CheckLiqAcumulado(ui_, rows);
+  if (Run.month > 1) {
+    Bar1.Max = rows.recordCount();
+    for (rows.first(); !rows.eof(); rows.next()) {
+      checkCancel();
+      if (!rows.value("CODLO").asText().empty()) Stages->annulEarlierCommitments(Run, rows);
+      Bar1.Position = rows.recNo();
+    }
+  }
+  Bar1.Max = rows.recordCount();
+  for (rows.first(); !rows.eof(); rows.next()) {
+    checkCancel();
+    Stages->bookBudgetRow(Run, rows);
+    Bar1.Position = rows.recNo();
+  }
+}
+
+void TFRMINCORPORA::finalApply() {
+  db::Connection& db = dm_.Conexao.db();
+  BeginFinalApply(db);
+  int errors = 0;
+  for (dataset::Dataset* ds : Stages->pendingDatasets())
+    if (ds->changeCount() > 0) errors += ds->applyUpdates(0);
+  if (errors > 0)
+    ui_.showMessage(
+        message("Ocorreram erros durante a incorporação do mês: " + std::to_string(Run.month) +
+                    ". Favor entrar em contato com o suporte do sistema!",
+                "Atenção!", ui::Icon::Information));
+  EndFinalApply(db, errors > 0);
+}
+
+void TFRMINCORPORA::journalOfEarlierMonths() {
+  for (int m = 1; m < Run.month; ++m) {
+    if (dm_.qraux.OpenOne("select sequencia from condia_tce where EXTRACT(MONTH FROM DATAE) = ? "
+                          "AND UG=? AND UG NOT IN (SELECT EMPRESA FROM CADCLI)",
+                          {m, Run.settings.EMPRESA}))
+      continue;
+    ui_.showMessage(message("Não existe incorporação do Diário para o mês: " + std::to_string(m) +
+                                ", Para continuar o sistema irá incorporar o mês específico!",
+                            "Atenção!", ui::Icon::Information));
+    Stages->incorporateJournal(Run, m, BAR5);
+  }
+}
+
+void TFRMINCORPORA::journalOnlyRun() {
+  if (Run.month > 1) {
+    ui::Message again =
+        appMessage("Deseja incorporar a movimentação do diário dos meses anteriores novamente?",
+                   "Atenção", ui::Icon::None, ui::Buttons::YesNo);
+    again.defaultButton = ui::Answer::No;
+    if (ui_.showMessage(again) == ui::Answer::Yes) {
+      for (int m = 1; m < Run.month; ++m) Stages->incorporateJournal(Run, m, BAR5);
+    } else {
+      journalOfEarlierMonths();
+    }
+  }
+  Stages->incorporateJournal(Run, Run.month, BAR5);
+  showEnd();
+}
+
+void TFRMINCORPORA::offerAmendments() {
+  int year = std::stoi(FiscalYear);
+  std::string first = FormatDate({year, Run.month, 1});
+  FileSetFolder(dm_.app(), Run.folder)
+      .load(cdsAltdo, interchange::kAmendmentsFile,
+            "(IE='2' OR IE='3') and DTLAN>='" + first + "' AND DTLAN<='" + Run.MonthEndText + "'");
+  if (cdsAltdo.isEmpty()) return;
+  if (ui_.showMessage(message("Foram encontradas alterações de dotação no mes de " +
+                                  MonthNames[Run.month - 1] +
+                                  " e que deverão ser incorporadas manualmente! Deseja visualizar "
+                                  "essas alterações?",
+                              "Confirma?", ui::Icon::None, ui::Buttons::YesNo)) == ui::Answer::Yes)
+    ui_.previewReport(ppaltdo(dm_.Conexao.db(), cdsAltdo, Run.month));
+}
+
+void TFRMINCORPORA::showEnd() {
+  ui_.showMessage(
+      message("FIM DA INCORPORAÇÃO DO MES DE " + inQuotes(MonthNames[Run.month - 1]) + ".",
+              "Atenção", ui::Icon::None));
+}
+
+void TFRMINCORPORA::advanceLocks() {
+  int year = std::stoi(FiscalYear);
+  text::Date monthEnd{year, Run.month, LastDayOfMonth(Run.month, year)};
+  if (AdvanceEntityLocks(dm_, Run.settings.EMPRESA, monthEnd))
+    ui_.showMessage(
+        appMessage("Trava de segurança contra alterações no DIÁRIO-AUDESP foi alterada "
+                   "até " +
+                       inQuotes(FormatDate(monthEnd)) + "!",
+                   "SEGURANÇA AUDESP", ui::Icon::Warning));
+}
+
+// After every exit from the opening confirmation on, whatever the outcome.
+void TFRMINCORPORA::endOfRunWork() {
+  Stages->syncAllocations(Run);
+  cdsAltdo.close();
+  if (!chdiario.Checked) ShowVerificationScreen(Run.folder, Run.month);
+}
+
+}  // namespace incorpora::incorporation

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace incorpora::incorporation {
+
+// A progress bar of the incorporation form.
+struct ProgressBar {
+  int Max = 100;
+  int Position = 0;
+};
+
+// The entity's CONFIG row as the run reads it; TIPO, BALCO and ADM are read and not used.
+struct SettingsRow {
+  std::int64_t EMPRESA = 0;
+  std::string CONTA;
+  std::optional<std::int64_t> CONTAD;
+  std::string CODIF;
+  std::string NOMECODLO;
+  std::string TIPO;
+  std::string BALCO;
+  std::string ADM;
+};
+
+// Ends the run at once: the person answered Yes to "Cancelar incorporação?".
+struct RunCancelled {};
+
+// The run's state, handed to every stage.
+struct RunContext {
+  std::string folder;  // the file set's folder, taken once when the run starts
+  int month = 0;       // SelectedMonth
+  std::string FiscalYear;
+  std::string MonthEndText;  // "DD/MM/YYYY", the date of every record the run creates
+  std::string EMPRESASTR;
+  std::string ExecutionLevel;  // "M" or "E"
+  SettingsRow settings;
+  std::string runLabel;  // "INCORPORAÇÃO/" + the entity's name
+  bool journalOnly = false;
+  // Called at the top of every row of a loop: lets the window run and, when Cancel was pressed,
+  // asks; Yes throws RunCancelled.
+  std::function<void()> checkCancel = [] {};
+};
+
+}  // namespace incorpora::incorporation
