@@ -16,7 +16,7 @@ namespace {
                      std::string(typeName(field.type)) + ")");
 }
 
-std::optional<Exact> exactOf(const db::Value& value) {
+std::optional<text::Decimal> exactOf(const db::Value& value) {
   auto n = toNumber(value);
   if (!n) return std::nullopt;
   if (!n->isDouble) return n->exact;
@@ -24,7 +24,7 @@ std::optional<Exact> exactOf(const db::Value& value) {
   char buf[400];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, n->d, std::chars_format::fixed);
   if (ec != std::errc()) return std::nullopt;
-  return parseExact(std::string_view(buf, p - buf));
+  return text::Decimal::parse(std::string_view(buf, p - buf));
 }
 
 db::Value toInteger(const FieldDef& field, const db::Value& value) {
@@ -35,9 +35,9 @@ db::Value toInteger(const FieldDef& field, const db::Value& value) {
   }
   auto e = exactOf(value);
   if (!e) misfit(field, value);
-  Exact whole = rescale(*e, 0);
-  if (compareExact(whole, *e) != 0) misfit(field, value);
-  __int128 limit = field.type == FieldType::SmallInt  ? 32767
+  text::Decimal whole = *e->rescaled(0);
+  if (text::compare(whole, *e) != 0) misfit(field, value);
+  std::int64_t limit = field.type == FieldType::SmallInt  ? 32767
                    : field.type == FieldType::Integer ? 2147483647
                    : field.type == FieldType::Boolean ? 1
                                                       : INT64_MAX;
@@ -146,9 +146,9 @@ db::Value coerce(const FieldDef& field, const db::Value& value) {
     case FieldType::Fixed: {
       auto e = exactOf(value);
       if (!e) misfit(field, value);
-      Exact r = rescale(*e, field.scale);
-      if (r.units > INT64_MAX || r.units < INT64_MIN) misfit(field, value);
-      return db::Decimal{static_cast<std::int64_t>(r.units), field.scale};
+      auto r = e->rescaled(field.scale);
+      if (!r) misfit(field, value);
+      return *r;
     }
     case FieldType::Double: {
       if (value.kind() == db::Value::Kind::Double) return value;
