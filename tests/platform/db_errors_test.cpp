@@ -75,6 +75,72 @@ TEST_F(DbErrors, CarriesFirebirdCodes) {
   }
 }
 
+db::Error caught(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const db::Error& e) {
+    return e;
+  }
+  return db::Error("(no error)");
+}
+
+TEST_F(DbErrors, KindAndContextComeFromFirebirdsCodes) {
+  using K = db::ErrorKind;
+  struct Case {
+    const char* sql;
+    K kind;
+    const char* object;
+    const char* table;
+    const char* key;
+  } cases[] = {
+      {"INSERT INTO T VALUES (1, 1, 'x')", K::PrimaryOrUniqueKey, "PK_T", "T", "\"ID\" = 1"},
+      {"INSERT INTO T VALUES (3, 1, 'um')", K::PrimaryOrUniqueKey, "UNQ1_T", "", "\"NOME\" = 'um'"},
+      {"INSERT INTO T VALUES (2, 99, 'y')", K::ForeignKey, "FK_T_M", "T", "\"COD\" = 99"},
+      {"DELETE FROM M", K::ForeignKey, "FK_T_M", "T", "\"ID\" = 1"},
+      {"INSERT INTO M VALUES (NULL)", K::MissingValue, "ID", "M", ""},
+      {"UPDATE T SET ID = -1", K::UserException, "", "", ""},
+      {"SELECT XYZ FROM T", K::UnknownColumn, "XYZ", "", ""},
+      {"SELECT * FROM NAOEXISTE", K::UnknownTable, "NAOEXISTE", "", ""},
+      {"INSERT INTO T VALUES (4, 1, 'longo demais')", K::Conversion, "", "", ""},
+      {"SELECT CAST('abc' AS INTEGER) FROM RDB$DATABASE", K::Conversion, "", "", ""},
+      {"SELECT 1 FROM", K::Other, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    db::Error e = caught([&] { db().execute(c.sql); });
+    EXPECT_EQ(e.kind(), c.kind) << e.what();
+    EXPECT_EQ(e.object(), c.object);
+    EXPECT_EQ(e.table(), c.table);
+    EXPECT_EQ(e.key(), c.key);
+    EXPECT_EQ(e.sql(), c.sql);
+  }
+  EXPECT_FALSE(caught([&] { db().execute("INSERT INTO T VALUES (2, 99, 'y')"); }).referencesPresent());
+  EXPECT_TRUE(caught([&] { db().execute("DELETE FROM M"); }).referencesPresent());
+  EXPECT_TRUE(caught([&] { db().execute("INSERT INTO T VALUES (3, 1, 'um')"); }).uniqueIndex());
+  EXPECT_FALSE(caught([&] { db().execute("INSERT INTO T VALUES (1, 1, 'x')"); }).uniqueIndex());
+}
+
+// A row this transaction changed and an autonomous transaction changes again: Firebird's
+// update conflict, at once and in one thread.
+TEST_F(DbErrors, ConcurrentChangeIsAnUpdateConflict) {
+  db().startTransaction();
+  db().execute("UPDATE T SET NOME = 'dois' WHERE ID = 1");
+  db::Error e = caught([&] {
+    db().execute(
+        "EXECUTE BLOCK AS BEGIN IN AUTONOMOUS TRANSACTION DO "
+        "UPDATE T SET NOME = 'tres' WHERE ID = 1; END");
+  });
+  db().rollback();
+  EXPECT_EQ(e.kind(), db::ErrorKind::UpdateConflict) << e.what();
+}
+
+TEST_F(DbErrors, KilledAttachmentIsALostConnection) {
+  db::Connection other(clientLibrary(), embedded(db().database()));
+  other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+  db::Error e = caught([&] { db().queryOne("SELECT COUNT(*) FROM T"); });
+  EXPECT_EQ(e.kind(), db::ErrorKind::LostConnection) << e.what();
+}
+
 TEST(DbConnectErrors, MissingClientLibraryIsNamed) {
   std::string text = errorOf([] { db::Connection("libnaoexiste.so.9", embedded("/tmp/x.fdb")); });
   EXPECT_NE(text.find("libnaoexiste.so.9"), std::string::npos) << text;

@@ -9,11 +9,31 @@
 namespace incorpora::dataset {
 namespace {
 
+std::string shownValue(const db::Value& value) {
+  return value.kind() == db::Value::Kind::Text ? "'" + value.asText() + "'" : value.asText();
+}
+
+DatasetErrorKind misfitKind(FieldType type) {
+  if (isTimeType(type)) return DatasetErrorKind::InvalidDate;
+  if (isNumericType(type) && type != FieldType::Boolean) return DatasetErrorKind::InvalidNumber;
+  return DatasetErrorKind::InvalidValue;
+}
+
 [[noreturn]] void misfit(const FieldDef& field, const db::Value& value) {
-  std::string shown =
-      value.kind() == db::Value::Kind::Text ? "'" + value.asText() + "'" : value.asText();
-  throw DatasetError("valor " + shown + " não serve para o campo " + field.name + " (" +
-                     std::string(typeName(field.type)) + ")");
+  throw DatasetError("valor " + shownValue(value) + " não serve para o campo " + field.name +
+                         " (" + std::string(typeName(field.type)) + ")",
+                     misfitKind(field.type), {.field = field.name, .value = value.asText()});
+}
+
+[[noreturn]] void outOfRange(const FieldDef& field, const db::Value& value, std::int64_t minimum,
+                             std::int64_t maximum) {
+  throw DatasetError("valor " + shownValue(value) + " fora da faixa do campo " + field.name +
+                         " (" + std::to_string(minimum) + " a " + std::to_string(maximum) + ")",
+                     DatasetErrorKind::OutOfRange,
+                     {.field = field.name,
+                      .value = value.asText(),
+                      .minimum = std::to_string(minimum),
+                      .maximum = std::to_string(maximum)});
 }
 
 std::optional<text::Decimal> exactOf(const db::Value& value) {
@@ -37,13 +57,12 @@ db::Value toInteger(const FieldDef& field, const db::Value& value) {
   if (!e) misfit(field, value);
   text::Decimal whole = *e->rescaled(0);
   if (text::compare(whole, *e) != 0) misfit(field, value);
-  std::int64_t limit = field.type == FieldType::SmallInt  ? 32767
-                   : field.type == FieldType::Integer ? 2147483647
-                   : field.type == FieldType::Boolean ? 1
-                                                      : INT64_MAX;
-  if (whole.units > limit || whole.units < -limit - (field.type == FieldType::Boolean ? 0 : 1))
+  if (field.type == FieldType::Boolean && whole.units != 0 && whole.units != 1)
     misfit(field, value);
-  if (field.type == FieldType::Boolean && whole.units < 0) misfit(field, value);
+  std::int64_t limit = field.type == FieldType::SmallInt  ? 32767
+                       : field.type == FieldType::Integer ? 2147483647
+                                                          : INT64_MAX;
+  if (whole.units > limit || whole.units < -limit - 1) outOfRange(field, value, -limit - 1, limit);
   return static_cast<long long>(whole.units);
 }
 

@@ -3,6 +3,8 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace incorpora::db {
 namespace {
@@ -21,14 +23,24 @@ ErrorKind kindOf(const Error& e) {
     return ErrorKind::LostConnection;
   if (any({isc_except, isc_except2})) return ErrorKind::UserException;
   if (any({isc_convert_error, isc_arith_except})) return ErrorKind::Conversion;
+  if (any({isc_dsql_relation_err})) return ErrorKind::UnknownTable;
+  if (any({isc_dsql_field_err})) return ErrorKind::UnknownColumn;
   return ErrorKind::Other;
 }
 
-// "\"T\".\"COL\"" of a validation error: the table.
-std::string tableOfColumn(const std::string& column) {
-  std::size_t dot = column.find("\".\"");
-  if (column.size() < 2 || column[0] != '"' || dot == std::string::npos) return {};
-  return column.substr(1, dot - 1);
+// "\"T\".\"COL\"" of a validation error: the table and the column.
+std::pair<std::string, std::string> tableAndColumn(const std::string& name) {
+  std::size_t dot = name.find("\".\"");
+  if (name.size() < 5 || name[0] != '"' || name.back() != '"' || dot == std::string::npos)
+    return {{}, name};
+  return {name.substr(1, dot - 1), name.substr(dot + 3, name.size() - dot - 4)};
+}
+
+// The name that follows a code's own line, as in "Table unknown / NAOEXISTE".
+std::string nameAfter(const std::vector<StatusCode>& status, std::intptr_t code) {
+  for (std::size_t i = 0; i + 1 < status.size(); ++i)
+    if (status[i].code == code && !status[i + 1].args.empty()) return status[i + 1].args[0];
+  return {};
 }
 
 }  // namespace
@@ -40,14 +52,25 @@ Error::Error(const std::string& text, std::vector<StatusCode> status, int sqlCod
       sqlCode_(sqlCode),
       sqlState_(std::move(sqlState)) {
   kind_ = kindOf(*this);
-  for (std::intptr_t code : {isc_unique_key_violation, isc_foreign_key}) {
+  for (std::intptr_t code : {isc_unique_key_violation, isc_foreign_key, isc_no_dup}) {
     auto args = argsOf(code);
+    if (!args.empty() && object_.empty()) object_ = args[0];
     if (args.size() >= 2 && table_.empty()) table_ = args[1];
   }
-  if (auto args = argsOf(isc_not_valid); !args.empty() && table_.empty())
-    table_ = tableOfColumn(args[0]);
-  if (auto args = argsOf(isc_idx_key_value); !args.empty()) key_ = args[0];
+  if (auto args = argsOf(isc_not_valid); !args.empty() && object_.empty())
+    std::tie(table_, object_) = tableAndColumn(args[0]);
+  for (std::intptr_t code : {isc_dsql_relation_err, isc_dsql_field_err})
+    if (object_.empty()) object_ = nameAfter(status_, code);
+  if (auto args = argsOf(isc_idx_key_value); !args.empty()) {
+    key_ = args[0];
+    if (key_.size() >= 2 && key_.front() == '(' && key_.back() == ')')
+      key_ = key_.substr(1, key_.size() - 2);
+  }
 }
+
+bool Error::referencesPresent() const { return hasCode(isc_foreign_key_references_present); }
+
+bool Error::uniqueIndex() const { return hasCode(isc_no_dup); }
 
 std::vector<std::intptr_t> Error::gdsCodes() const {
   std::vector<std::intptr_t> codes;

@@ -17,6 +17,8 @@ enum class ErrorKind {
   LostConnection,      // the server or the attachment is gone, or cannot be reached
   Conversion,          // a value that does not convert or fit: bad text, overflow, truncation
   UserException,       // an exception raised by a trigger or procedure
+  UnknownTable,        // the statement names a table the database does not have
+  UnknownColumn,       // the statement names a column the table does not have
   Other,
 };
 
@@ -47,6 +49,12 @@ class Error : public std::runtime_error {
   bool hasCode(std::intptr_t code) const;
   // The strings of the first occurrence of code ("FK_T", "T" for a foreign key), or none.
   std::vector<std::string> argsOf(std::intptr_t code) const;
+  // The constraint or unique index violated, the unknown table or column, the NOT NULL column.
+  const std::string& object() const { return object_; }
+  // ForeignKey: a master row that still has detail rows (not a detail without its master).
+  bool referencesPresent() const;
+  // PrimaryOrUniqueKey: a unique index (not a PRIMARY KEY or UNIQUE constraint).
+  bool uniqueIndex() const;
   int sqlCode() const { return sqlCode_; }
   const std::string& sqlState() const { return sqlState_; }
 
@@ -62,7 +70,7 @@ class Error : public std::runtime_error {
   ErrorKind kind_ = ErrorKind::Other;
   int sqlCode_ = 0;
   std::string sqlState_;
-  std::string sql_, table_, key_;
+  std::string object_, sql_, table_, key_;
 };
 
 }  // namespace incorpora::db
