@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_database.h"
+#include "support/update_conflict.h"
 
 namespace incorpora::testing {
 namespace {
@@ -114,24 +115,23 @@ TEST_F(DbErrors, KindAndContextComeFromFirebirdsCodes) {
     EXPECT_EQ(e.key(), c.key);
     EXPECT_EQ(e.sql(), c.sql);
   }
-  EXPECT_FALSE(caught([&] { db().execute("INSERT INTO T VALUES (2, 99, 'y')"); }).referencesPresent());
+  EXPECT_FALSE(
+      caught([&] { db().execute("INSERT INTO T VALUES (2, 99, 'y')"); }).referencesPresent());
   EXPECT_TRUE(caught([&] { db().execute("DELETE FROM M"); }).referencesPresent());
   EXPECT_TRUE(caught([&] { db().execute("INSERT INTO T VALUES (3, 1, 'um')"); }).uniqueIndex());
   EXPECT_FALSE(caught([&] { db().execute("INSERT INTO T VALUES (1, 1, 'x')"); }).uniqueIndex());
 }
 
-// A row this transaction changed and an autonomous transaction changes again: Firebird's
-// update conflict, at once and in one thread.
 TEST_F(DbErrors, ConcurrentChangeIsAnUpdateConflict) {
-  db().startTransaction();
-  db().execute("UPDATE T SET NOME = 'dois' WHERE ID = 1");
-  db::Error e = caught([&] {
-    db().execute(
-        "EXECUTE BLOCK AS BEGIN IN AUTONOMOUS TRANSACTION DO "
-        "UPDATE T SET NOME = 'tres' WHERE ID = 1; END");
-  });
-  db().rollback();
-  EXPECT_EQ(e.kind(), db::ErrorKind::UpdateConflict) << e.what();
+  std::exception_ptr error = concurrentUpdateError(db(), "UPDATE T SET NOME = 'dois' WHERE ID = 1",
+                                                   "UPDATE T SET NOME = 'tres' WHERE ID = 1");
+  ASSERT_TRUE(error);
+  try {
+    std::rethrow_exception(error);
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.kind(), db::ErrorKind::UpdateConflict) << e.what();
+    EXPECT_EQ(e.sql(), "UPDATE T SET NOME = 'tres' WHERE ID = 1");
+  }
 }
 
 TEST_F(DbErrors, KilledAttachmentIsALostConnection) {

@@ -76,13 +76,11 @@ TEST_F(DbValues, DecimalsKeepEveryDigitTheColumnKeeps) {
     const char* column;
     const char* in;
     const char* stored;
-  } cases[] = {{"FINO", "1.234567", "1.234567"},
-               {"FINO", "-9223372036854.775807", "-9223372036854.775807"},
-               {"FINO", "0.0000005", "0.000001"},
-               {"FINO", "12", "12.000000"},
-               {"VAL", "1.234567", "1.23"},
-               {"VAL", "-0.005", "-0.01"},
-               {"CURTO", "99.99", "99.99"}};
+  } cases[] = {
+      {"FINO", "1.234567", "1.234567"},  {"FINO", "-9223372036854.775807", "-9223372036854.775807"},
+      {"FINO", "0.0000005", "0.000001"}, {"FINO", "12", "12.000000"},
+      {"VAL", "1.234567", "1.23"},       {"VAL", "-0.005", "-0.01"},
+      {"CURTO", "99.99", "99.99"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " " + c.in);
     insert(1, c.column, *db::Decimal::parse(c.in));

@@ -189,9 +189,9 @@ void Dataset::checkUnique() const {
       if (r.status == RowStatus::Deleted || (state_ == DatasetState::Edit && id == editId_))
         continue;
       if (same(r.current))
-        throw DatasetError("violação de chave: o índice " + def.name + " já tem " + def.fields +
-                               " iguais",
-                           DatasetErrorKind::KeyViolation, about(def.fields));
+        throw DatasetError(
+            "violação de chave: o índice " + def.name + " já tem " + def.fields + " iguais",
+            DatasetErrorKind::KeyViolation, about(def.fields));
     }
   }
 }

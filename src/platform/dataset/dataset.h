@@ -186,7 +186,9 @@ class Dataset {
   void checkOpen() const;
   void checkRequired() const;
   void checkUnique() const;
-  DatasetErrorContext about(std::string field = {}) const { return {.dataset = name, .field = std::move(field)}; }
+  DatasetErrorContext about(std::string field = {}) const {
+    return {.dataset = name, .field = std::move(field)};
+  }
   void finishPost();
   void dropRecord(std::uint32_t id);
   std::size_t naturalPos(std::uint32_t id) const;

@@ -20,15 +20,15 @@ DatasetErrorKind misfitKind(FieldType type) {
 }
 
 [[noreturn]] void misfit(const FieldDef& field, const db::Value& value) {
-  throw DatasetError("valor " + shownValue(value) + " não serve para o campo " + field.name +
-                         " (" + std::string(typeName(field.type)) + ")",
+  throw DatasetError("valor " + shownValue(value) + " não serve para o campo " + field.name + " (" +
+                         std::string(typeName(field.type)) + ")",
                      misfitKind(field.type), {.field = field.name, .value = value.asText()});
 }
 
 [[noreturn]] void outOfRange(const FieldDef& field, const db::Value& value, std::int64_t minimum,
                              std::int64_t maximum) {
-  throw DatasetError("valor " + shownValue(value) + " fora da faixa do campo " + field.name +
-                         " (" + std::to_string(minimum) + " a " + std::to_string(maximum) + ")",
+  throw DatasetError("valor " + shownValue(value) + " fora da faixa do campo " + field.name + " (" +
+                         std::to_string(minimum) + " a " + std::to_string(maximum) + ")",
                      DatasetErrorKind::OutOfRange,
                      {.field = field.name,
                       .value = value.asText(),

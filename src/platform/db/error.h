@@ -35,8 +35,7 @@ class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& text, ErrorKind kind = ErrorKind::Other)
       : std::runtime_error(text), kind_(kind) {}
-  Error(const std::string& text, std::vector<StatusCode> status, int sqlCode,
-        std::string sqlState);
+  Error(const std::string& text, std::vector<StatusCode> status, int sqlCode, std::string sqlState);
   // The same error told with another text.
   Error(const std::string& text, const Error& from) : Error(from) {
     static_cast<std::runtime_error&>(*this) = std::runtime_error(text);

@@ -216,8 +216,8 @@ Firebird::IMessageMetadata* Statement::paramMetadata(const std::vector<ParamSlot
 // A NUMERIC parameter takes the column's own scale, so that no digit the column keeps is lost
 // on the way; elsewhere the value keeps its own and Firebird converts it.
 int Statement::decimalScale(std::size_t i, const Decimal& value) const {
-  bool integral = paramTypes_[i] == SQL_SHORT || paramTypes_[i] == SQL_LONG ||
-                  paramTypes_[i] == SQL_INT64;
+  bool integral =
+      paramTypes_[i] == SQL_SHORT || paramTypes_[i] == SQL_LONG || paramTypes_[i] == SQL_INT64;
   return integral && paramScales_[i] > 0 ? paramScales_[i] : value.scale;
 }
 
@@ -258,7 +258,8 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
         break;
       case Value::Kind::Text:
         texts[i] = conn_.toDatabase(v.asText());
-        if (texts[i].size() > 32765) throw Error("Texto longo demais para um parâmetro: " + sql_, ErrorKind::Conversion);
+        if (texts[i].size() > 32765)
+          throw Error("Texto longo demais para um parâmetro: " + sql_, ErrorKind::Conversion);
         s = {SQL_VARYING, roundUpLength(texts[i].size()), 0, 0};
         break;
       case Value::Kind::Date:
@@ -290,8 +291,8 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
         break;
       }
       case SQL_INT64:
-        store<std::int64_t>(p, slots[i].scale ? scaledUnits(i, v.asDecimal(), -slots[i].scale)
-                                              : v.asInt());
+        store<std::int64_t>(
+            p, slots[i].scale ? scaledUnits(i, v.asDecimal(), -slots[i].scale) : v.asInt());
         break;
       case SQL_DOUBLE:
         store<double>(p, v.asDouble());

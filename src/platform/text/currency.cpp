@@ -6,7 +6,8 @@ namespace incorpora::text {
 namespace {
 
 Decimal fitted(std::optional<Decimal> value, std::string_view shown) {
-  if (!value) throw std::invalid_argument("valor numérico inválido: \"" + std::string(shown) + "\"");
+  if (!value)
+    throw std::invalid_argument("valor numérico inválido: \"" + std::string(shown) + "\"");
   return *value;
 }
 
@@ -34,9 +35,7 @@ std::int64_t Currency::toScaled(int scale) const {
   return fitted(decimal().rescaled(scale), decimal().toString()).units;
 }
 
-Currency Currency::rounded(int decimals) const {
-  return fromScaled(toScaled(decimals), decimals);
-}
+Currency Currency::rounded(int decimals) const { return fromScaled(toScaled(decimals), decimals); }
 
 std::string Currency::toString(int decimals) const {
   return fitted(decimal().rescaled(decimals), decimal().toString()).toString();
