@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/dataset/errors.h"
+#include "platform/db/error.h"
 #include "platform/ui/message.h"
 
 namespace incorpora::app {
@@ -31,8 +33,10 @@ class TfrmAppException {
 
   void AppException(std::exception_ptr error);
 
-  // By the kind of failure: errors of the data-access layer, conversions, everything else.
-  ErrorReaction DatabaseErrorReaction(const std::string& message) const;
+  // By the kind of failure: the datasets' own errors, the database's, conversions, everything
+  // else.
+  ErrorReaction DatasetErrorReaction(const dataset::DatasetError& error) const;
+  ErrorReaction FirebirdErrorReaction(const db::Error& error) const;
   ErrorReaction ConversionErrorReaction(const std::string& message) const;
   ErrorReaction OtherErrorReaction(const std::string& message) const;
 
@@ -43,8 +47,5 @@ class TfrmAppException {
 
   Application& app_;
 };
-
-// The name on the line after the one that reads "... unknown" (the missing table or column).
-std::string UnknownObjectName(const std::string& message);
 
 }  // namespace incorpora::app

@@ -5,6 +5,8 @@
 #include "app/application.h"
 #include "app/velu_settings.h"
 #include "common/text_helpers.h"
+#include "platform/dataset/errors.h"
+#include "platform/db/error.h"
 
 namespace incorpora::app {
 
@@ -111,14 +113,18 @@ std::string ExtractQuotedName(const std::string& message, const std::string& upp
          message.substr(start, quote == std::string::npos ? std::string::npos : quote - start + 1);
 }
 
-bool ReportWriteError(Application& app, const std::string& message) {
+bool ReportWriteError(Application& app, const std::exception& error) {
+  const std::string message = error.what();
   const std::string u = Upper(message);
+  const auto* dbError = dynamic_cast<const db::Error*>(&error);
+  const auto* datasetError = dynamic_cast<const dataset::DatasetError*>(&error);
+  auto kindIs = [&](db::ErrorKind kind) { return dbError && dbError->kind() == kind; };
   bool result = false;
   if (Contains(u, "UNQ1_DESCON_DETALHE") && Contains(u, "_RECEIT_DESCON_DETALHE") &&
       Contains(u, "_DESCSUB") && Contains(u, "_SUBORD")) {
     result = DiscountDetailConflict(app, message);
   }
-  if (Contains(u, "DEADLOCK")) {
+  if (kindIs(db::ErrorKind::UpdateConflict)) {
     app.ui().showMessage(WarningBox(
         "Ocorreram Problemas e o sistema será finalizado!\r\rTente novamente! Se persistir o "
         "problema entre em contato com seu representante ou suporte técnico, informando o "
@@ -141,19 +147,20 @@ bool ReportWriteError(Application& app, const std::string& message) {
         ExtractQuotedName(message, "FK_")));
     result = true;
   }
-  if (Contains(u, "UNIQUE INDEX") || Contains(u, "PK_")) {
+  if ((dbError && dbError->uniqueIndex()) || Contains(u, "PK_")) {
     app.ui().showMessage(ErrorBox(
         "Atenção!!! \r\rViolação de Chave Primária! Registro já Existe...\r\rA Operação será "
         "cancelada.\r" +
         u));
     result = true;
   }
-  if (Contains(u, "MUST HAVE A VALUE")) {
+  if ((datasetError && datasetError->kind() == dataset::DatasetErrorKind::FieldRequired) ||
+      kindIs(db::ErrorKind::MissingValue)) {
     app.ui().showMessage(ErrorBox(
         "Atenção!!! \r\rCampo de Preenchimento Obrigatório!!!\r\rFavor Informar um Valor"));
     result = true;
   }
-  if (Contains(u, "COLUMN UNKNOWN")) {
+  if (kindIs(db::ErrorKind::UnknownColumn)) {
     app.ui().showMessage(
         ErrorBox("Atenção!!! \r\rCampo não encontrado na Tabela do Banco de Dados...\rEfetuar "
                  "Atualização do TABDEF...\r\rPode ser Necessário Atualizar o Banco do Exercicio "

@@ -94,16 +94,21 @@ void TFRMCONFIG::BitBtn4Click() {
 
 // A failed write is shown and the row stays on the page, pending, to be corrected or cancelled.
 bool TFRMCONFIG::apply() {
-  std::string error;
+  std::exception_ptr error;
   QLocal.onReconcileError = [&error](dataset::Dataset&, dataset::UpdateRecord&,
-                                     const std::exception& e,
-                                     dataset::ReconcileAction&) { error = e.what(); };
+                                     const std::exception&, dataset::ReconcileAction&) {
+    error = std::current_exception();
+  };
   int failed = ApplyAndCommit(dm_.Conexao.db(), QLocal);
   QLocal.onReconcileError = nullptr;
   if (failed == 0) return true;
-  if (!app::ReportWriteError(dm_.app(), error))
-    ui_.showMessage(
-        message("As configurações não foram gravadas!\r" + error, ui::kApplicationTitle));
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    if (!app::ReportWriteError(dm_.app(), e))
+      ui_.showMessage(message("As configurações não foram gravadas!\r" + std::string(e.what()),
+                              ui::kApplicationTitle));
+  }
   return false;
 }
 

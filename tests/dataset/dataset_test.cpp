@@ -174,5 +174,36 @@ TEST(DatasetEvents, NewRecordDefaultsRequiredFieldsAndPostErrors) {
   EXPECT_EQ(ds.recordCount(), 4);
 }
 
+// Only other live rows count: a row keeps its own key when edited, and a deleted row's key is
+// free again.
+TEST(DatasetIndexes, UniqueIndexRefusesARepeatedKeyOnPost) {
+  auto ds = people();
+  dataset::IndexDef byId;
+  byId.name = "ID";
+  byId.fields = "ID";
+  byId.unique = true;
+  ds.addIndex(byId);
+  auto postId = [&](int id) {
+    ds.setValue("ID", id);
+    ds.post();
+  };
+  ds.append();
+  try {
+    postId(2);
+    ADD_FAILURE();
+  } catch (const dataset::DatasetError& e) {
+    EXPECT_EQ(e.kind(), dataset::DatasetErrorKind::KeyViolation) << e.what();
+  }
+  EXPECT_EQ(ds.state(), DatasetState::Insert);
+  postId(4);
+  ds.first();
+  ds.edit();
+  EXPECT_NO_THROW(postId(1));
+  ds.remove();
+  ds.append();
+  EXPECT_NO_THROW(postId(1));
+  EXPECT_EQ(ds.recordCount(), 4);
+}
+
 }  // namespace
 }  // namespace incorpora::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_database.h"
+#include "support/update_conflict.h"
 
 namespace incorpora::testing {
 namespace {
@@ -73,6 +74,71 @@ TEST_F(DbErrors, CarriesFirebirdCodes) {
     EXPECT_EQ(e.sqlCode(), -803);
     EXPECT_EQ(e.sqlState(), "23000");
   }
+}
+
+db::Error caught(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const db::Error& e) {
+    return e;
+  }
+  return db::Error("(no error)");
+}
+
+TEST_F(DbErrors, KindAndContextComeFromFirebirdsCodes) {
+  using K = db::ErrorKind;
+  struct Case {
+    const char* sql;
+    K kind;
+    const char* object;
+    const char* table;
+    const char* key;
+  } cases[] = {
+      {"INSERT INTO T VALUES (1, 1, 'x')", K::PrimaryOrUniqueKey, "PK_T", "T", "\"ID\" = 1"},
+      {"INSERT INTO T VALUES (3, 1, 'um')", K::PrimaryOrUniqueKey, "UNQ1_T", "", "\"NOME\" = 'um'"},
+      {"INSERT INTO T VALUES (2, 99, 'y')", K::ForeignKey, "FK_T_M", "T", "\"COD\" = 99"},
+      {"DELETE FROM M", K::ForeignKey, "FK_T_M", "T", "\"ID\" = 1"},
+      {"INSERT INTO M VALUES (NULL)", K::MissingValue, "ID", "M", ""},
+      {"UPDATE T SET ID = -1", K::UserException, "", "", ""},
+      {"SELECT XYZ FROM T", K::UnknownColumn, "XYZ", "", ""},
+      {"SELECT * FROM NAOEXISTE", K::UnknownTable, "NAOEXISTE", "", ""},
+      {"INSERT INTO T VALUES (4, 1, 'longo demais')", K::Conversion, "", "", ""},
+      {"SELECT CAST('abc' AS INTEGER) FROM RDB$DATABASE", K::Conversion, "", "", ""},
+      {"SELECT 1 FROM", K::Other, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    db::Error e = caught([&] { db().execute(c.sql); });
+    EXPECT_EQ(e.kind(), c.kind) << e.what();
+    EXPECT_EQ(e.object(), c.object);
+    EXPECT_EQ(e.table(), c.table);
+    EXPECT_EQ(e.key(), c.key);
+    EXPECT_EQ(e.sql(), c.sql);
+  }
+  EXPECT_FALSE(
+      caught([&] { db().execute("INSERT INTO T VALUES (2, 99, 'y')"); }).referencesPresent());
+  EXPECT_TRUE(caught([&] { db().execute("DELETE FROM M"); }).referencesPresent());
+  EXPECT_TRUE(caught([&] { db().execute("INSERT INTO T VALUES (3, 1, 'um')"); }).uniqueIndex());
+  EXPECT_FALSE(caught([&] { db().execute("INSERT INTO T VALUES (1, 1, 'x')"); }).uniqueIndex());
+}
+
+TEST_F(DbErrors, ConcurrentChangeIsAnUpdateConflict) {
+  std::exception_ptr error = concurrentUpdateError(db(), "UPDATE T SET NOME = 'dois' WHERE ID = 1",
+                                                   "UPDATE T SET NOME = 'tres' WHERE ID = 1");
+  ASSERT_TRUE(error);
+  try {
+    std::rethrow_exception(error);
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.kind(), db::ErrorKind::UpdateConflict) << e.what();
+    EXPECT_EQ(e.sql(), "UPDATE T SET NOME = 'tres' WHERE ID = 1");
+  }
+}
+
+TEST_F(DbErrors, KilledAttachmentIsALostConnection) {
+  db::Connection other(clientLibrary(), embedded(db().database()));
+  other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+  db::Error e = caught([&] { db().queryOne("SELECT COUNT(*) FROM T"); });
+  EXPECT_EQ(e.kind(), db::ErrorKind::LostConnection) << e.what();
 }
 
 TEST(DbConnectErrors, MissingClientLibraryIsNamed) {

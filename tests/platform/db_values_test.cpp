@@ -16,7 +16,8 @@ class DbValues : public DatabaseTest {
     db().execute(
         "CREATE TABLE T (ID INTEGER NOT NULL CONSTRAINT PK_T PRIMARY KEY, NOME VARCHAR(30), "
         "VAL NUMERIC(14,2), PEQ SMALLINT, GRANDE BIGINT, D DATE, TS TIMESTAMP, "
-        "R DOUBLE PRECISION, OBS BLOB SUB_TYPE TEXT, COD CHAR(5))");
+        "R DOUBLE PRECISION, OBS BLOB SUB_TYPE TEXT, COD CHAR(5), FINO NUMERIC(18,6), "
+        "CURTO NUMERIC(4,2))");
   }
   void insert(int id, const char* column, Value v) {
     db().execute("INSERT INTO T (ID, " + std::string(column) + ") VALUES (?, ?)", {id, v});
@@ -67,6 +68,48 @@ TEST_F(DbValues, NumericColumnRoundsExtraDecimals) {
     SCOPED_TRACE(c.in);
     insert(c.id, "VAL", Currency::parse(c.in));
     EXPECT_EQ(read(c.id, "VAL").asCurrency().toString(2), c.stored);
+  }
+}
+
+TEST_F(DbValues, DecimalsKeepEveryDigitTheColumnKeeps) {
+  struct Case {
+    const char* column;
+    const char* in;
+    const char* stored;
+  } cases[] = {
+      {"FINO", "1.234567", "1.234567"},  {"FINO", "-9223372036854.775807", "-9223372036854.775807"},
+      {"FINO", "0.0000005", "0.000001"}, {"FINO", "12", "12.000000"},
+      {"VAL", "1.234567", "1.23"},       {"VAL", "-0.005", "-0.01"},
+      {"CURTO", "99.99", "99.99"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.in);
+    insert(1, c.column, *db::Decimal::parse(c.in));
+    EXPECT_EQ(read(1, c.column).asText(), c.stored);
+    db().execute("UPDATE T SET " + std::string(c.column) + " = ? WHERE ID = 1",
+                 {*db::Decimal::parse(c.in)});
+    EXPECT_EQ(read(1, c.column).asText(), c.stored);
+    db().execute("DELETE FROM T");
+  }
+}
+
+TEST_F(DbValues, DecimalThatDoesNotFitIsRefusedNeverWrapped) {
+  struct Case {
+    const char* column;
+    const char* in;
+  } cases[] = {{"FINO", "9223372036855"},  // beyond 64 bits at six decimals
+               {"FINO", "-10000000000000.5"},
+               {"CURTO", "1000.00"},  // beyond NUMERIC(4,2)'s 16 bits
+               {"VAL", "922337203685477581"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.in);
+    try {
+      insert(1, c.column, *db::Decimal::parse(c.in));
+      ADD_FAILURE() << "stored " << read(1, c.column).asText();
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.kind(), db::ErrorKind::Conversion) << e.what();
+      EXPECT_NE(e.sql().find("INSERT INTO T"), std::string::npos);
+    }
+    EXPECT_FALSE(db().queryOne("SELECT ID FROM T"));
   }
 }
 

@@ -138,10 +138,19 @@ TEST_F(StartupTest, ALostServerReconnectsTheMainConnection) {
   auto dm = start();
   const char* attachment = "SELECT CURRENT_CONNECTION FROM RDB$DATABASE";
   std::int64_t before = dm->qrAtualiza.OpenOne(attachment)->values()[0].asInt();
-  std::string lost = "Unable to complete network request to host \"srv\".";
-  application().HandleException(std::make_exception_ptr(db::Error(lost)));
+  db::Connection other(clientLibrary(), embedded(yearlyDatabaseFile()));
+  other.execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?", {before});
+  std::exception_ptr lost;
+  try {
+    dm->qrAtualiza.OpenOne(attachment);
+  } catch (...) {
+    lost = std::current_exception();
+  }
+  ASSERT_TRUE(lost);
+  application().HandleException(lost);
   ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0].text, "FALHA DE CONEXÃO. TENTE NOVAMENTE!!" + lost);
+  EXPECT_TRUE(ui.messages()[0].text.starts_with("FALHA DE CONEXÃO. TENTE NOVAMENTE!!"))
+      << ui.messages()[0].text;
   EXPECT_TRUE(dm->Conexao.Connected());
   EXPECT_NE(dm->qrAtualiza.OpenOne(attachment)->values()[0].asInt(), before);
 }

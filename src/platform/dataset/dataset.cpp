@@ -29,7 +29,9 @@ int Dataset::findField(std::string_view name) const {
 
 int Dataset::fieldIndex(std::string_view name) const {
   int i = findField(name);
-  if (i < 0) throw DatasetError("campo " + std::string(name) + " não encontrado");
+  if (i < 0)
+    throw DatasetError("campo " + std::string(name) + " não encontrado",
+                       DatasetErrorKind::FieldNotFound, about(std::string(name)));
   return i;
 }
 
@@ -98,8 +100,15 @@ void Dataset::setRecNo(int recNo) {
 
 // ---- values ----
 
+void Dataset::checkOpen() const {
+  if (fields_.empty())
+    throw DatasetError("o conjunto de dados está fechado", DatasetErrorKind::Closed, about());
+}
+
 void Dataset::checkRow() const {
-  if (view_.empty()) throw DatasetError("o conjunto de dados está vazio");
+  checkOpen();
+  if (view_.empty())
+    throw DatasetError("o conjunto de dados está vazio", DatasetErrorKind::EmptyDataset, about());
 }
 
 const db::Value& Dataset::value(int field) const {
@@ -111,7 +120,8 @@ const db::Value& Dataset::value(int field) const {
 
 void Dataset::setValue(int field, const db::Value& v) {
   if (state_ == DatasetState::Browse)
-    throw DatasetError("o conjunto de dados não está em edição nem em inclusão");
+    throw DatasetError("o conjunto de dados não está em edição nem em inclusão",
+                       DatasetErrorKind::NotEditing, about());
   if (field < 0 || field >= fieldCount()) throw DatasetError("campo fora do conjunto");
   buffer_[field] = coerce(fields_[field], v);
 }
@@ -138,6 +148,7 @@ void Dataset::edit() {
 }
 
 void Dataset::newRow(bool append) {
+  checkOpen();
   if (state_ != DatasetState::Browse) post();
   buffer_.assign(fields_.size(), db::Value());
   appending_ = append || view_.empty();
@@ -158,7 +169,31 @@ void Dataset::cancel() {
 void Dataset::checkRequired() const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].required && buffer_[i].isNull())
-      throw DatasetError("o campo " + fields_[i].name + " precisa de um valor");
+      throw DatasetError("o campo " + fields_[i].name + " precisa de um valor",
+                         DatasetErrorKind::FieldRequired, about(fields_[i].name));
+}
+
+void Dataset::checkUnique() const {
+  for (const IndexDef& def : indexDefs_) {
+    if (!def.unique) continue;
+    std::vector<int> key;
+    for (const std::string& field : splitFieldList(def.fields)) key.push_back(fieldIndex(field));
+    auto same = [&](const std::vector<db::Value>& row) {
+      return std::all_of(key.begin(), key.end(), [&](int f) {
+        return compareKeys(sortKey(row[f], def.caseInsensitive),
+                           sortKey(buffer_[f], def.caseInsensitive)) == 0;
+      });
+    };
+    for (std::uint32_t id : natural_) {
+      const Record& r = store_[id];
+      if (r.status == RowStatus::Deleted || (state_ == DatasetState::Edit && id == editId_))
+        continue;
+      if (same(r.current))
+        throw DatasetError(
+            "violação de chave: o índice " + def.name + " já tem " + def.fields + " iguais",
+            DatasetErrorKind::KeyViolation, about(def.fields));
+    }
+  }
 }
 
 void Dataset::post() {
@@ -166,6 +201,7 @@ void Dataset::post() {
   try {
     if (beforePost) beforePost(*this);
     checkRequired();
+    checkUnique();
   } catch (const Abort&) {
     throw;
   } catch (const std::exception& e) {

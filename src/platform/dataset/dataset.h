@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dataset/errors.h"
 #include "platform/dataset/field.h"
 #include "platform/dataset/filter.h"
 #include "platform/dataset/sort_key.h"
@@ -41,6 +42,7 @@ struct IndexDef {
   bool descending = false;
   std::string descFields;
   bool caseInsensitive = false;
+  bool unique = false;  // a post that repeats another row's key is refused
 };
 
 struct LocateOptions {
@@ -61,6 +63,7 @@ class Dataset {
   Dataset& operator=(const Dataset&) = delete;
 
   // ---- structure ----
+  std::string name;  // names the dataset in error messages ("cdsDespes")
   // Fields are added before the first row.
   void addField(FieldDef def);
   const std::vector<FieldDef>& fields() const { return fields_; }
@@ -180,7 +183,12 @@ class Dataset {
   std::optional<std::size_t> search(const std::string& fields, const std::vector<db::Value>& values,
                                     LocateOptions options) const;
   void newRow(bool append);
+  void checkOpen() const;
   void checkRequired() const;
+  void checkUnique() const;
+  DatasetErrorContext about(std::string field = {}) const {
+    return {.dataset = name, .field = std::move(field)};
+  }
   void finishPost();
   void dropRecord(std::uint32_t id);
   std::size_t naturalPos(std::uint32_t id) const;

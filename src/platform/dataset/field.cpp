@@ -9,14 +9,34 @@
 namespace incorpora::dataset {
 namespace {
 
-[[noreturn]] void misfit(const FieldDef& field, const db::Value& value) {
-  std::string shown =
-      value.kind() == db::Value::Kind::Text ? "'" + value.asText() + "'" : value.asText();
-  throw DatasetError("valor " + shown + " não serve para o campo " + field.name + " (" +
-                     std::string(typeName(field.type)) + ")");
+std::string shownValue(const db::Value& value) {
+  return value.kind() == db::Value::Kind::Text ? "'" + value.asText() + "'" : value.asText();
 }
 
-std::optional<Exact> exactOf(const db::Value& value) {
+DatasetErrorKind misfitKind(FieldType type) {
+  if (isTimeType(type)) return DatasetErrorKind::InvalidDate;
+  if (isNumericType(type) && type != FieldType::Boolean) return DatasetErrorKind::InvalidNumber;
+  return DatasetErrorKind::InvalidValue;
+}
+
+[[noreturn]] void misfit(const FieldDef& field, const db::Value& value) {
+  throw DatasetError("valor " + shownValue(value) + " não serve para o campo " + field.name + " (" +
+                         std::string(typeName(field.type)) + ")",
+                     misfitKind(field.type), {.field = field.name, .value = value.asText()});
+}
+
+[[noreturn]] void outOfRange(const FieldDef& field, const db::Value& value, std::int64_t minimum,
+                             std::int64_t maximum) {
+  throw DatasetError("valor " + shownValue(value) + " fora da faixa do campo " + field.name + " (" +
+                         std::to_string(minimum) + " a " + std::to_string(maximum) + ")",
+                     DatasetErrorKind::OutOfRange,
+                     {.field = field.name,
+                      .value = value.asText(),
+                      .minimum = std::to_string(minimum),
+                      .maximum = std::to_string(maximum)});
+}
+
+std::optional<text::Decimal> exactOf(const db::Value& value) {
   auto n = toNumber(value);
   if (!n) return std::nullopt;
   if (!n->isDouble) return n->exact;
@@ -24,7 +44,7 @@ std::optional<Exact> exactOf(const db::Value& value) {
   char buf[400];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, n->d, std::chars_format::fixed);
   if (ec != std::errc()) return std::nullopt;
-  return parseExact(std::string_view(buf, p - buf));
+  return text::Decimal::parse(std::string_view(buf, p - buf));
 }
 
 db::Value toInteger(const FieldDef& field, const db::Value& value) {
@@ -35,15 +55,14 @@ db::Value toInteger(const FieldDef& field, const db::Value& value) {
   }
   auto e = exactOf(value);
   if (!e) misfit(field, value);
-  Exact whole = rescale(*e, 0);
-  if (compareExact(whole, *e) != 0) misfit(field, value);
-  __int128 limit = field.type == FieldType::SmallInt  ? 32767
-                   : field.type == FieldType::Integer ? 2147483647
-                   : field.type == FieldType::Boolean ? 1
-                                                      : INT64_MAX;
-  if (whole.units > limit || whole.units < -limit - (field.type == FieldType::Boolean ? 0 : 1))
+  text::Decimal whole = *e->rescaled(0);
+  if (text::compare(whole, *e) != 0) misfit(field, value);
+  if (field.type == FieldType::Boolean && whole.units != 0 && whole.units != 1)
     misfit(field, value);
-  if (field.type == FieldType::Boolean && whole.units < 0) misfit(field, value);
+  std::int64_t limit = field.type == FieldType::SmallInt  ? 32767
+                       : field.type == FieldType::Integer ? 2147483647
+                                                          : INT64_MAX;
+  if (whole.units > limit || whole.units < -limit - 1) outOfRange(field, value, -limit - 1, limit);
   return static_cast<long long>(whole.units);
 }
 
@@ -146,9 +165,9 @@ db::Value coerce(const FieldDef& field, const db::Value& value) {
     case FieldType::Fixed: {
       auto e = exactOf(value);
       if (!e) misfit(field, value);
-      Exact r = rescale(*e, field.scale);
-      if (r.units > INT64_MAX || r.units < INT64_MIN) misfit(field, value);
-      return db::Decimal{static_cast<std::int64_t>(r.units), field.scale};
+      auto r = e->rescaled(field.scale);
+      if (!r) misfit(field, value);
+      return *r;
     }
     case FieldType::Double: {
       if (value.kind() == db::Value::Kind::Double) return value;

@@ -109,7 +109,7 @@ class Parser {
       tok_.kind = Token::Kind::Number;
       while (i_ < src_.size() && ((src_[i_] >= '0' && src_[i_] <= '9') || src_[i_] == '.'))
         tok_.text += src_[i_++];
-      if (!parseExact(tok_.text)) fail("número inválido \"" + tok_.text + "\"");
+      if (!text::Decimal::parse(tok_.text)) fail("número inválido \"" + tok_.text + "\"");
     } else if (c == '[') {
       tok_.kind = Token::Kind::Name;
       auto close = src_.find(']', i_);

@@ -6,19 +6,8 @@
 namespace incorpora::dataset {
 namespace {
 
-__int128 pow10(int n) {
-  __int128 p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
-
-// Wide enough for any NUMERIC(18,s) and small enough that aligning two scales cannot overflow.
-constexpr __int128 kLimit = static_cast<__int128>(10'000'000'000) * 10'000'000'000;
-constexpr int kMaxScale = 18;
-
-double toDouble(const Exact& e) {
-  return static_cast<double>(static_cast<long double>(e.units) /
-                             static_cast<long double>(pow10(e.scale)));
+double toDouble(const text::Decimal& e) {
+  return static_cast<double>(static_cast<long double>(e.units) / std::pow(10.0L, e.scale));
 }
 
 bool digitsOnly(std::string_view s) {
@@ -54,74 +43,18 @@ std::optional<text::Date> parseDatePart(std::string_view s) {
 
 }  // namespace
 
-std::optional<Exact> parseExact(std::string_view text) {
-  Exact out;
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') return std::nullopt;
-    if (out.units > kLimit / 10) return std::nullopt;
-    out.units = out.units * 10 + (c - '0');
-    digits = true;
-    if (point) ++out.scale;
-  }
-  if (!digits || out.scale > kMaxScale) return std::nullopt;
-  if (negative) out.units = -out.units;
-  return out;
-}
-
-Exact rescale(Exact value, int scale) {
-  if (scale >= value.scale) return {value.units * pow10(scale - value.scale), scale};
-  __int128 div = pow10(value.scale - scale);
-  __int128 q = value.units / div, r = value.units % div;
-  if ((r < 0 ? -r : r) * 2 >= div) q += value.units < 0 ? -1 : 1;
-  return {q, scale};
-}
-
-std::string exactText(Exact value) {
-  __int128 mag = value.units < 0 ? -value.units : value.units;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(mag % 10)));
-    mag /= 10;
-  } while (mag != 0);
-  if (static_cast<int>(digits.size()) <= value.scale)
-    digits.insert(0, value.scale + 1 - digits.size(), '0');
-  if (value.scale > 0) digits.insert(digits.size() - value.scale, 1, '.');
-  return value.units < 0 ? "-" + digits : digits;
-}
-
-int compareExact(Exact a, Exact b) {
-  int scale = std::max(a.scale, b.scale);
-  a = rescale(a, scale);
-  b = rescale(b, scale);
-  return a.units < b.units ? -1 : (a.units > b.units ? 1 : 0);
-}
-
 std::optional<Number> toNumber(const db::Value& value) {
   switch (value.kind()) {
     case db::Value::Kind::Null:
       return Number{};
     case db::Value::Kind::Integer:
-      return Number{false, 0, Exact{value.asInt(), 0}};
-    case db::Value::Kind::Decimal: {
-      auto e = parseExact(value.asText());
-      if (!e) return std::nullopt;
-      return Number{false, 0, *e};
-    }
+    case db::Value::Kind::Decimal:
+      return Number{false, 0, value.asDecimal()};
     case db::Value::Kind::Double:
       return Number{true, value.asDouble(), {}};
     case db::Value::Kind::Text: {
       std::string t = value.asText();
-      if (auto e = parseExact(t)) return Number{false, 0, *e};
+      if (auto e = text::Decimal::parse(t)) return Number{false, 0, *e};
       double d = 0;
       auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
       if (ec == std::errc() && p == t.data() + t.size() && std::isfinite(d))
@@ -134,7 +67,7 @@ std::optional<Number> toNumber(const db::Value& value) {
 }
 
 int compareNumbers(const Number& a, const Number& b) {
-  if (!a.isDouble && !b.isDouble) return compareExact(a.exact, b.exact);
+  if (!a.isDouble && !b.isDouble) return text::compare(a.exact, b.exact);
   double x = a.isDouble ? a.d : toDouble(a.exact);
   double y = b.isDouble ? b.d : toDouble(b.exact);
   return x < y ? -1 : (x > y ? 1 : 0);
@@ -143,7 +76,7 @@ int compareNumbers(const Number& a, const Number& b) {
 db::Value numberValue(const Number& n) {
   if (n.isDouble) return n.d;
   if (n.exact.scale == 0) return static_cast<long long>(n.exact.units);
-  return db::Decimal{static_cast<std::int64_t>(n.exact.units), n.exact.scale};
+  return n.exact;
 }
 
 std::optional<text::Timestamp> parseDateText(std::string_view text) {

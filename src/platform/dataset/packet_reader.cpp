@@ -213,6 +213,9 @@ Dataset parsePacket(std::string_view bytes, const std::string& sourceName) {
 
 Dataset loadPacket(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
+  if (!in && !std::filesystem::exists(file))
+    throw PacketError("arquivo " + file.string() + ": não existe", DatasetErrorKind::FileNotFound,
+                      {.file = file.string()});
   if (!in) throw PacketError("arquivo " + file.string() + ": não foi possível abrir");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw PacketError("arquivo " + file.string() + ": erro de leitura");
@@ -221,6 +224,7 @@ Dataset loadPacket(const std::filesystem::path& file) {
 
 void loadFromFile(Dataset& dataset, const std::filesystem::path& file) {
   Dataset loaded = loadPacket(file);
+  loaded.name = dataset.name;
   loaded.setProvider(dataset.provider());
   loaded.onNewRecord = std::move(dataset.onNewRecord);
   loaded.afterInsert = std::move(dataset.afterInsert);

@@ -126,11 +126,11 @@ std::optional<db::Value> parsePacketValue(const FieldDef& field, std::string_vie
       return db::Value(v);
     }
     case FieldType::Fixed: {
-      auto e = parseExact(s);
+      auto e = text::Decimal::parse(s);
       if (!e) return std::nullopt;
-      Exact r = e->scale <= field.scale ? rescale(*e, field.scale) : *e;
-      if (r.units > INT64_MAX || r.units < INT64_MIN) return std::nullopt;
-      return db::Value(db::Decimal{static_cast<std::int64_t>(r.units), r.scale});
+      auto r = e->scale <= field.scale ? e->rescaled(field.scale) : e;
+      if (!r) return std::nullopt;
+      return db::Value(*r);
     }
     case FieldType::Double: {
       double d = 0;
@@ -178,8 +178,8 @@ std::string packetValueText(const FieldDef& field, const db::Value& v) {
     case FieldType::Boolean:
       return v.asInt() != 0 ? "TRUE" : "FALSE";
     case FieldType::Fixed: {
-      Exact e = *parseExact(v.asText());
-      return exactText(e.scale < field.scale ? rescale(e, field.scale) : e);
+      text::Decimal e = v.asDecimal();
+      return (e.scale < field.scale ? e.rescaled(field.scale).value_or(e) : e).toString();
     }
     case FieldType::Double: {
       char buf[400];

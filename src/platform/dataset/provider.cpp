@@ -79,7 +79,8 @@ void UpdateRecord::setNewValue(std::string_view name, const db::Value& value) {
 int UpdateRecord::index(std::string_view name) const {
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (sameName(fields_[i].name, name)) return static_cast<int>(i);
-  throw DatasetError("campo " + std::string(name) + " não encontrado");
+  throw DatasetError("campo " + std::string(name) + " não encontrado",
+                     DatasetErrorKind::FieldNotFound, {.field = std::string(name)});
 }
 
 Provider::Provider(db::Connection& connection, std::string commandText)
@@ -234,7 +235,8 @@ void Provider::write(UpdateRecord& rec, const std::string& table) {
   sql += whereClause(rec, p, updateMode == UpdateMode::KeyOnly);
   db::ExecResult r = conn_.execute(sql, p);
   if (r.rowsAffected == 0)
-    throw DatasetError("registro não encontrado ou alterado por outro usuário");
+    throw DatasetError("registro não encontrado ou alterado por outro usuário",
+                       DatasetErrorKind::RecordChanged);
   if (r.rowsAffected > 1)
     throw DatasetError("a alteração atingiu " + std::to_string(r.rowsAffected) +
                        " registros em vez de um");

@@ -12,10 +12,25 @@
 namespace incorpora::db {
 namespace {
 
-std::vector<std::intptr_t> gdsCodes(const intptr_t* v) {
-  std::vector<std::intptr_t> codes;
+// Status texts mix ASCII, file names (UTF-8) and messages in the connection's character set
+// (a trigger's exception text arrives as WIN1252 bytes): text that is not UTF-8 is read as WIN1252.
+std::string readableText(const char* raw) {
+  std::string text(raw);
+  return text::isValidUtf8(text) ? text : text::cp1252ToUtf8(text);
+}
+
+std::vector<StatusCode> statusCodes(const intptr_t* v) {
+  std::vector<StatusCode> codes;
   for (std::size_t i = 0; v[i] != isc_arg_end;) {
-    if (v[i] == isc_arg_gds) codes.push_back(v[i + 1]);
+    if (v[i] == isc_arg_gds) codes.push_back({v[i + 1], {}});
+    if (!codes.empty() && v[i] == isc_arg_string)
+      codes.back().args.push_back(readableText(reinterpret_cast<const char*>(v[i + 1])));
+    if (!codes.empty() && v[i] == isc_arg_cstring)
+      codes.back().args.push_back(readableText(
+          std::string(reinterpret_cast<const char*>(v[i + 2]), static_cast<std::size_t>(v[i + 1]))
+              .c_str()));
+    if (!codes.empty() && v[i] == isc_arg_number)
+      codes.back().args.push_back(std::to_string(v[i + 1]));
     i += v[i] == isc_arg_cstring ? 3 : 2;
   }
   return codes;
@@ -33,13 +48,6 @@ void shutdownAtExit(Firebird::IMaster* master) {
     provider->release();
     status.dispose();
   });
-}
-
-// Status texts mix ASCII, file names (UTF-8) and messages in the connection's character set
-// (a trigger's exception text arrives as WIN1252 bytes): text that is not UTF-8 is read as WIN1252.
-std::string readableText(const char* raw) {
-  std::string text(raw);
-  return text::isValidUtf8(text) ? text : text::cp1252ToUtf8(text);
 }
 
 }  // namespace
@@ -84,7 +92,7 @@ void ClientLibrary::raise(const Firebird::IStatus* status) const {
   int sqlcode = sqlcode_ ? sqlcode_(errors) : 0;
   char sqlstate[6] = "";
   if (sqlstate_) sqlstate_(sqlstate, errors);
-  throw Error(readableText(text), gdsCodes(errors), sqlcode, sqlstate);
+  throw Error(readableText(text), statusCodes(errors), sqlcode, sqlstate);
 }
 
 }  // namespace incorpora::db

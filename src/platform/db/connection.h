@@ -126,6 +126,8 @@ class Statement : public std::enable_shared_from_this<Statement> {
   Statement(Connection& conn, std::string sql);
   void describeOutput();
   std::vector<unsigned char> packParams(const Params& params, Firebird::ITransaction* tx);
+  int decimalScale(std::size_t i, const Decimal& value) const;
+  std::int64_t scaledUnits(std::size_t i, const Decimal& value, int scale) const;
   Firebird::IMessageMetadata* paramMetadata(const std::vector<ParamSlot>& slots);
   Row unpackRow(const unsigned char* buffer, Firebird::ITransaction* tx) const;
 
@@ -137,6 +139,7 @@ class Statement : public std::enable_shared_from_this<Statement> {
   std::vector<OutputField> outFields_;
   unsigned outLength_ = 0;
   std::vector<unsigned> paramTypes_;  // Firebird SQL type of each parameter as described
+  std::vector<int> paramScales_;      // digits after the point of each NUMERIC parameter
   std::vector<ParamSlot> lastSlots_;
   Firebird::IMessageMetadata* lastParamMeta_ = nullptr;
   std::vector<std::pair<unsigned, unsigned>> paramOffsets_;  // value and null flag, per slot

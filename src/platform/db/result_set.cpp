@@ -43,6 +43,10 @@ bool ResultSet::next() {
       return false;
     }
     row_ = stmt_->unpackRow(buffer_.data(), ownTx_ ? ownTx_ : stmt_->conn_.transaction_);
+  } catch (Error& e) {
+    e.addContext(stmt_->sql());
+    release();
+    throw;
   } catch (...) {
     release();
     throw;

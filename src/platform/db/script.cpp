@@ -91,8 +91,7 @@ void runScript(Connection& conn, std::string_view script) {
     try {
       conn.execute(statement);
     } catch (const Error& e) {
-      throw Error(std::string(e.what()) + "\n-Comando do script: " + statement.substr(0, 200),
-                  e.gdsCodes(), e.sqlCode(), e.sqlState());
+      throw Error(std::string(e.what()) + "\n-Comando do script: " + statement.substr(0, 200), e);
     }
   }
 }

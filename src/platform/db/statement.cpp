@@ -77,6 +77,16 @@ void discard(const ClientLibrary& lib, Firebird::ITransaction* tx) {
   }
 }
 
+// Inside a catch block: the error under way, told with the statement it came from.
+[[noreturn]] void rethrowWithSql(const std::string& sql) {
+  try {
+    throw;
+  } catch (Error& e) {
+    e.addContext(sql);
+    throw;
+  }
+}
+
 unsigned roundUpLength(std::size_t n) {
   unsigned len = 32;
   while (len < n) len *= 2;
@@ -106,7 +116,7 @@ Statement::Statement(Connection& conn, std::string sql)
     if (temp) temp->commit(&st);
   } catch (...) {
     if (temp) discard(*lib_, temp);
-    throw;
+    rethrowWithSql(sql_);
   }
   statementType_ = stmt_->getType(&st);
   hasCursor_ = stmt_->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR;
@@ -115,6 +125,7 @@ Statement::Statement(Connection& conn, std::string sql)
     unsigned t = baseType(in->getType(&st, i));
     paramTypes_.push_back(t == SQL_BLOB && in->getSubType(&st, i) != kTextSubType ? SQL_BLOB + 1
                                                                                   : t);
+    paramScales_.push_back(-in->getScale(&st, i));
   }
   in->release();
   describeOutput();
@@ -202,6 +213,21 @@ Firebird::IMessageMetadata* Statement::paramMetadata(const std::vector<ParamSlot
   return meta;
 }
 
+// A NUMERIC parameter takes the column's own scale, so that no digit the column keeps is lost
+// on the way; elsewhere the value keeps its own and Firebird converts it.
+int Statement::decimalScale(std::size_t i, const Decimal& value) const {
+  bool integral =
+      paramTypes_[i] == SQL_SHORT || paramTypes_[i] == SQL_LONG || paramTypes_[i] == SQL_INT64;
+  return integral && paramScales_[i] > 0 ? paramScales_[i] : value.scale;
+}
+
+std::int64_t Statement::scaledUnits(std::size_t i, const Decimal& value, int scale) const {
+  if (auto fitted = value.rescaled(scale)) return fitted->units;
+  throw Error("Valor " + value.toString() + " fora da faixa do parâmetro " + std::to_string(i + 1) +
+                  ": " + sql_,
+              ErrorKind::Conversion);
+}
+
 std::vector<unsigned char> Statement::packParams(const Params& params, Firebird::ITransaction* tx) {
   if (params.size() != paramTypes_.size())
     throw Error("O comando espera " + std::to_string(paramTypes_.size()) +
@@ -225,14 +251,15 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
         s = {SQL_INT64, 8, 0, 0};
         break;
       case Value::Kind::Decimal:
-        s = {SQL_INT64, 8, -text::Currency::kScale, 0};
+        s = {SQL_INT64, 8, -decimalScale(i, v.asDecimal()), 0};
         break;
       case Value::Kind::Double:
         s = {SQL_DOUBLE, 8, 0, 0};
         break;
       case Value::Kind::Text:
         texts[i] = conn_.toDatabase(v.asText());
-        if (texts[i].size() > 32765) throw Error("Texto longo demais para um parâmetro: " + sql_);
+        if (texts[i].size() > 32765)
+          throw Error("Texto longo demais para um parâmetro: " + sql_, ErrorKind::Conversion);
         s = {SQL_VARYING, roundUpLength(texts[i].size()), 0, 0};
         break;
       case Value::Kind::Date:
@@ -264,7 +291,8 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
         break;
       }
       case SQL_INT64:
-        store<std::int64_t>(p, slots[i].scale ? v.asCurrency().raw() : v.asInt());
+        store<std::int64_t>(
+            p, slots[i].scale ? scaledUnits(i, v.asDecimal(), -slots[i].scale) : v.asInt());
         break;
       case SQL_DOUBLE:
         store<double>(p, v.asDouble());
@@ -381,7 +409,7 @@ ExecResult Statement::execute(const Params& params) {
     return result;
   } catch (...) {
     if (own) discard(*lib_, own);
-    throw;
+    rethrowWithSql(sql_);
   }
 }
 
@@ -399,7 +427,7 @@ ResultSet Statement::open(const Params& params) {
     return ResultSet(shared_from_this(), cursor, own);
   } catch (...) {
     if (own) discard(*lib_, own);
-    throw;
+    rethrowWithSql(sql_);
   }
 }
 

@@ -11,17 +11,6 @@ namespace {
   throw std::invalid_argument("valor \"" + shown + "\" não pode ser lido como " + what);
 }
 
-std::string decimalText(Decimal d) {
-  std::string digits = std::to_string(d.units < 0 ? -static_cast<unsigned long long>(d.units)
-                                                  : static_cast<unsigned long long>(d.units));
-  std::string sign = d.units < 0 ? "-" : "";
-  if (d.scale <= 0) return sign + digits;
-  auto scale = static_cast<std::size_t>(d.scale);
-  if (digits.size() <= scale) digits = std::string(scale + 1 - digits.size(), '0') + digits;
-  std::size_t point = digits.size() - scale;
-  return sign + digits.substr(0, point) + "." + digits.substr(point);
-}
-
 std::string doubleText(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.15g", v);
@@ -37,9 +26,10 @@ std::int64_t Value::asInt() const {
     case Kind::Integer:
       return std::get<std::int64_t>(v_);
     case Kind::Decimal: {
-      auto c = text::Currency::fromScaled(std::get<Decimal>(v_).units, std::get<Decimal>(v_).scale);
-      if (c.raw() % text::Currency::kOne != 0) cannot("inteiro", asText());
-      return c.raw() / text::Currency::kOne;
+      Decimal d = std::get<Decimal>(v_);
+      auto whole = d.rescaled(0);
+      if (!whole || text::compare(*whole, d) != 0) cannot("inteiro", asText());
+      return whole->units;
     }
     case Kind::Double: {
       double d = std::get<double>(v_);
@@ -68,13 +58,30 @@ text::Currency Value::asCurrency() const {
     case Kind::Integer:
       return text::Currency::fromInt(std::get<std::int64_t>(v_));
     case Kind::Decimal:
-      return text::Currency::fromScaled(std::get<Decimal>(v_).units, std::get<Decimal>(v_).scale);
+      return text::Currency::fromDecimal(std::get<Decimal>(v_));
     case Kind::Double:
       return text::Currency::parse(doubleText(std::get<double>(v_)));
     case Kind::Text:
       return text::Currency::parse(std::get<std::string>(v_));
     default:
       cannot("valor monetário", asText());
+  }
+}
+
+Decimal Value::asDecimal() const {
+  switch (kind()) {
+    case Kind::Null:
+      return {};
+    case Kind::Integer:
+      return Decimal{std::get<std::int64_t>(v_), 0};
+    case Kind::Decimal:
+      return std::get<Decimal>(v_);
+    case Kind::Text:
+    case Kind::Double:
+      if (auto d = Decimal::parse(asText())) return *d;
+      cannot("número exato", asText());
+    default:
+      cannot("número exato", asText());
   }
 }
 
@@ -108,7 +115,7 @@ std::string Value::asText() const {
     case Kind::Integer:
       return std::to_string(std::get<std::int64_t>(v_));
     case Kind::Decimal:
-      return decimalText(std::get<Decimal>(v_));
+      return std::get<Decimal>(v_).toString();
     case Kind::Double:
       return doubleText(std::get<double>(v_));
     case Kind::Text:

@@ -6,15 +6,11 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "platform/text/decimal.h"
 
 namespace incorpora::db {
 
-// An exact decimal as Firebird keeps NUMERIC/DECIMAL: units * 10^-scale.
-struct Decimal {
-  std::int64_t units = 0;
-  int scale = 0;  // digits after the point, >= 0
-  bool operator==(const Decimal&) const = default;
-};
+using Decimal = text::Decimal;
 
 // One column or parameter value. Null is a value of its own, distinct from "" and 0.
 class Value {
@@ -27,7 +23,7 @@ class Value {
   Value(long v) : v_(std::int64_t{v}) {}
   Value(long long v) : v_(std::int64_t{v}) {}
   Value(Decimal v) : v_(v) {}
-  Value(text::Currency v) : v_(Decimal{v.raw(), text::Currency::kScale}) {}
+  Value(text::Currency v) : v_(v.decimal()) {}
   Value(double v) : v_(v) {}
   Value(std::string v) : v_(std::move(v)) {}
   Value(const char* v) : v_(std::string(v)) {}
@@ -42,6 +38,7 @@ class Value {
   // Null reads as 0, "", or throws for dates.
   std::int64_t asInt() const;
   text::Currency asCurrency() const;
+  Decimal asDecimal() const;  // integers at scale 0; text as written ("1.50" keeps two places)
   double asDouble() const;
   std::string asText() const;  // numbers in plain decimal with a point, dates as YYYY-MM-DD
   text::Date asDate() const;

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/decimal.h"
+
 namespace incorpora::text {
 
-// Money as a fixed-point number with four decimals in a 64-bit integer; no binary floating point.
+// Money: a Decimal kept at four decimals, with the arithmetic amounts need. Text and rounding
+// go through Decimal.
 class Currency {
  public:
   static constexpr int kScale = 4;
@@ -17,12 +20,15 @@ class Currency {
   static constexpr Currency fromRaw(std::int64_t raw) { return Currency(raw); }
   static constexpr Currency fromInt(std::int64_t units) { return Currency(units * kOne); }
   // A scaled integer as Firebird stores NUMERIC(p,s): value = units * 10^-scale. Scales beyond
-  // four decimals round half away from zero.
+  // four decimals round half away from zero. These throw std::invalid_argument when the value
+  // does not fit.
   static Currency fromScaled(std::int64_t units, int scale);
-  // "1234.56", "-0.5", "1234,56"; throws std::invalid_argument on anything else.
+  static Currency fromDecimal(Decimal value);
+  // "1234.56", "-0.5", "1234,56", blanks around; throws std::invalid_argument on anything else.
   static Currency parse(std::string_view text);
 
   constexpr std::int64_t raw() const { return raw_; }
+  constexpr Decimal decimal() const { return Decimal{raw_, kScale}; }
   // The value as units of 10^-scale, rounded half away from zero when scale < 4.
   std::int64_t toScaled(int scale) const;
   // Rounds half away from zero to the given number of decimals (0..4).
