@@ -6,6 +6,7 @@
 #include "dataset_builder.h"
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
+#include "real_packets.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {
@@ -16,9 +17,9 @@ using dataset::FieldType;
 using dataset::RowStatus;
 using db::Value;
 
-fs::path samples() { return fs::path(INCORPORA_DATAPACKETS); }
-
-dataset::Dataset sample(const std::string& name) { return dataset::loadPacket(samples() / name); }
+dataset::Dataset sample(const std::string& name) {
+  return dataset::loadPacket(realPacketFolder() / name);
+}
 
 // Every visible row: status and every value with its kind, so that null, '' and types show.
 std::string dump(dataset::Dataset& ds) {
@@ -34,9 +35,115 @@ std::string dump(dataset::Dataset& ds) {
   return out;
 }
 
-TEST(Packets, EveryRealPacketLoadsAndSurvivesARoundTrip) {
+struct BadPacket {
+  const char* name;
+  std::string bytes;
+  const char* fault;
+};
+
+std::string packet(const std::string& fields, const std::string& rows,
+                   const std::string& params = "") {
+  return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET "
+         "Version=\"2.0\"><METADATA><FIELDS>" +
+         fields + "</FIELDS><PARAMS" + params + "/></METADATA><ROWDATA>" + rows +
+         "</ROWDATA></DATAPACKET>";
+}
+
+// Every field type with the value forms the real packets show (null beside '', leading spaces,
+// negative i2, milliseconds, date-only SQLdateTime, CR LF in a memo, bytes 0 and 255 in a blob),
+// then an edit, an insert and a delete pending in the change log.
+dataset::Dataset everyType() {
+  auto key = field("ID", FieldType::Integer);
+  key.flags = {true, true, true};
+  key.readOnly = true;
+  key.subtype = "Autoinc";
+  auto name = field("NOME", FieldType::String, 20);
+  name.required = true;
+  auto money = field("PAGO", FieldType::Double);
+  money.subtype = "Money";
+  auto memo = field("OBS", FieldType::Memo);
+  memo.subtype = "Text";
+  auto blob = field("IMG", FieldType::Binary);
+  blob.subtype = "Binary";
+  Value n;
+  auto ds = makeDataset(
+      {key, name, memo, field("IE", FieldType::SmallInt), field("N", FieldType::BigInt),
+       field("VALOR", FieldType::Fixed, 14, 2), money, field("OK", FieldType::Boolean),
+       field("DTLAN", FieldType::Date), field("EM", FieldType::DateTime),
+       field("DATAE", FieldType::SqlTimestamp), field("HORA", FieldType::Time), blob},
+      {{1, "    NYSE", "linha\r\nfim \\ \"x\" & <y>", -32, Value(-9007199254740993LL),
+        Value(db::Decimal{64600, 2}), 112.5, 1, Value(text::Date{1996, 11, 30}),
+        Value(text::Timestamp{{2017, 2, 14}, 15, 37, 3, 200}), Value(text::Timestamp{{1995, 2, 1}}),
+        Value(text::Timestamp{{}, 10, 0, 0, 0}), Value(std::string("\x01\x00\x00\x01BM\xff", 7))},
+       {2, "", "", 0, n, Value(db::Decimal{-5, 2}), 0.0, 0, n, n, n, n, ""},
+       {3, "Muriaé", n, n, n, n, n, n, n, n, n, n, n}});
+  ds.first();
+  ds.edit();
+  ds.setValue("NOME", "Cristo é o caminho");
+  ds.post();
+  ds.append();
+  ds.setValue("ID", 4);
+  ds.setValue("NOME", "D'AVILA");
+  ds.post();
+  ds.locate("ID", {3});
+  ds.remove();
+  return ds;
+}
+
+TEST(Packets, EveryTypeAndEveryPendingChangeSurvivesARoundTrip) {
+  auto ds = everyType();
+  for (auto encoding : {dataset::PacketEncoding::Windows1252, dataset::PacketEncoding::Utf8}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    std::string saved = dataset::packetText(ds, encoding);
+    for (const char* text :
+         {"NOME=\"    NYSE\"", "IE=\"-32\"", "VALOR=\"646.00\"", "PAGO=\"112.5\"", "OK=\"TRUE\"",
+          "DTLAN=\"19961130\"", "EM=\"20170214T15:37:03020\"", "DATAE=\"19950201\"",
+          "HORA=\"10:00:00000\"", "OBS=\"linha&#013;&#010;fim &#092; ",
+          "NOME=\"\" OBS=\"\" IE=\"0\""})
+      EXPECT_NE(saved.find(text), std::string::npos) << text;
+    auto back = dataset::parsePacket(saved, "saved");
+    ASSERT_EQ(back.fieldCount(), ds.fieldCount());
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+      const auto &a = back.fields()[i], &b = ds.fields()[i];
+      EXPECT_EQ(std::tie(a.name, a.type, a.size, a.scale, a.required, a.readOnly, a.subtype),
+                std::tie(b.name, b.type, b.size, b.scale, b.required, b.readOnly, b.subtype));
+      EXPECT_EQ(a.flags, b.flags) << a.name;
+    }
+    EXPECT_EQ(back.changeCount(), 3);
+    EXPECT_EQ(dump(back), dump(ds));
+    EXPECT_EQ(dataset::packetText(back, encoding), saved) << "nothing pending is lost";
+    back.cancelUpdates();
+    EXPECT_EQ(column(back, "NOME"), (std::vector<std::string>{"    NYSE", "", "Muriaé"}));
+  }
+  auto wide = makeDataset({field("Ｎｏ", FieldType::Integer)}, {{1}});
+  EXPECT_THROW(dataset::packetText(wide), dataset::PacketError)
+      << "a field name that Windows-1252 cannot hold";
+  auto utf8 = dataset::parsePacket(dataset::packetText(wide, dataset::PacketEncoding::Utf8), "u");
+  EXPECT_EQ(utf8.value("Ｎｏ").asInt(), 1);
+}
+
+// Chains as other programs log them: an insert edited twice, an insert deleted, an insert edited
+// and then deleted. Only the last image of each live record is current.
+TEST(Packets, ChainsOfEditsAndDeletesGiveTheLastImages) {
+  std::string text = packet(
+      "<FIELD attrname=\"Id\" fieldtype=\"i4\"/><FIELD attrname=\"V\" fieldtype=\"string\" "
+      "WIDTH=\"5\"/>",
+      "<ROW RowState=\"5\" Id=\"1\" V=\"a\"/><ROW RowState=\"13\" Id=\"1\" V=\"b\"/>"
+      "<ROW RowState=\"12\" Id=\"1\" V=\"c\"/><ROW RowState=\"6\" Id=\"2\"/>"
+      "<ROW RowState=\"4\" Id=\"3\"/><ROW RowState=\"5\" Id=\"4\"/>"
+      "<ROW RowState=\"14\" Id=\"4\" V=\"d\"/>",
+      " CHANGE_LOG=\"1 0 4 2 1 8 3 2 8 4 0 4 4 0 2 5 0 4 6 0 4 7 6 8 7 0 2\"");
+  auto ds = dataset::parsePacket(text, "chains");
+  EXPECT_EQ(column(ds, "Id"), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(column(ds, "V"), (std::vector<std::string>{"c", "<null>"}));
+  EXPECT_EQ(ds.changeCount(), 2);
+  auto again = dataset::parsePacket(dataset::packetText(ds), "saved");
+  EXPECT_EQ(dump(again), dump(ds));
+}
+
+TEST_F(RealPackets, EveryRealPacketLoadsAndSurvivesARoundTrip) {
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(samples())) {
+  for (const auto& entry : fs::directory_iterator(realPacketFolder())) {
     if (entry.path().extension() != ".xml") continue;
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
@@ -64,7 +171,7 @@ TEST(Packets, EveryRealPacketLoadsAndSurvivesARoundTrip) {
   EXPECT_EQ(files, 18);
 }
 
-TEST(Packets, ValuesOfTheRealPacketsReadAsWritten) {
+TEST_F(RealPackets, ValuesOfTheRealPacketsReadAsWritten) {
   auto fixed = sample("changelog-insert-fixed-bcd.xml");
   EXPECT_EQ(fixed.recordCount(), 2);
   EXPECT_EQ(fixed.changeCount(), 2);
@@ -121,7 +228,7 @@ TEST(Packets, ValuesOfTheRealPacketsReadAsWritten) {
   EXPECT_EQ(none.fieldCount(), 7);
 }
 
-TEST(Packets, TheChangeLogGivesCurrentRows) {
+TEST_F(RealPackets, TheChangeLogGivesCurrentRows) {
   auto edited = sample("changelog-insert-then-edit.xml");
   EXPECT_EQ(edited.recordCount(), 1);
   EXPECT_EQ(edited.value("CIDADE").asText(), "Belo Horizonte");
@@ -181,29 +288,14 @@ TEST(Packets, PlainFormIsWindows1252WithEscapes) {
   EXPECT_EQ(back.value("H"), ds.value("H"));
 }
 
-struct BadPacket {
-  const char* name;
-  std::string bytes;
-  const char* fault;
-};
-
-std::string packet(const std::string& fields, const std::string& rows,
-                   const std::string& params = "") {
-  return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET "
-         "Version=\"2.0\"><METADATA><FIELDS>" +
-         fields + "</FIELDS><PARAMS" + params + "/></METADATA><ROWDATA>" + rows +
-         "</ROWDATA></DATAPACKET>";
-}
-
 const std::string kIntField = "<FIELD attrname=\"MES\" fieldtype=\"i4\"/>";
 
 TEST(Packets, BadInputNamesTheFileAndTheFault) {
-  std::ifstream in(samples() / "demo-orders-required-money-datetime.xml", std::ios::binary);
-  std::string real((std::istreambuf_iterator<char>(in)), {});
+  std::string whole = dataset::packetText(everyType());
   std::vector<BadPacket> cases = {
       {"not-xml", "MES;CODLO\n1;020100\n", "não é um pacote de dados XML"},
       {"empty", "", "não é um pacote de dados XML"},
-      {"truncated", real.substr(0, real.size() / 2), "não é um pacote de dados XML"},
+      {"truncated", whole.substr(0, whole.size() / 2), "não é um pacote de dados XML"},
       {"wrong-root", "<?xml version=\"1.0\"?><PACOTE/>", "<PACOTE>"},
       {"no-metadata", "<DATAPACKET Version=\"2.0\"><ROWDATA></ROWDATA></DATAPACKET>", "<METADATA>"},
       {"unknown-type", packet("<FIELD attrname=\"X\" fieldtype=\"money\"/>", ""),

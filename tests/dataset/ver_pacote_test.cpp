@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dataset_builder.h"
+#include "platform/dataset/packet.h"
+#include "real_packets.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {
@@ -32,17 +35,47 @@ CliRun verPacote(const std::string& arguments) {
   return {status, slurp(out), slurp(err)};
 }
 
-const std::string kMixed = "\"" INCORPORA_DATAPACKETS "/changelog-mixed-delete-memo-win1252.xml\"";
+std::string quoted(const fs::path& file) { return "\"" + file.string() + "\""; }
+
+// A packet as our writer saves it, with deletes and an edit pending: records 5 to 8 are current.
+std::string ownPacket() {
+  using dataset::FieldType;
+  std::vector<std::vector<db::Value>> rows;
+  for (const char* d : {"a", "b", "c", "d", "soma", "media", "Ex Eva", "prova"})
+    rows.push_back({static_cast<int>(rows.size()) + 1, d, "int main() {\r\n}"});
+  auto ds = makeDataset({field("Id", FieldType::Integer), field("Descricao", FieldType::String, 30),
+                         field("Programa", FieldType::Memo)},
+                        rows);
+  for (int i = 0; i < 4; ++i) {
+    ds.first();
+    ds.remove();
+  }
+  ds.edit();
+  ds.setValue("Descricao", "Soma");
+  ds.post();
+  fs::path file = scratchDir() / "dados.xml";
+  dataset::savePacket(ds, file);
+  return quoted(file);
+}
 
 TEST(VerPacote, PrintsTheCurrentRowsAsATable) {
-  CliRun r = verPacote(kMixed);
+  CliRun r = verPacote(ownPacket());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Id | Descricao | Programa");
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "4 registros\n");
+  EXPECT_NE(r.out.find("5  | Soma "), std::string::npos) << r.out;
+}
+
+TEST_F(RealPackets, VerPacotePrintsARealPacketWithItsChangeLog) {
+  CliRun r = verPacote(quoted(realPacket("changelog-mixed-delete-memo-win1252.xml")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Id | Descricao | Programa");
   EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "4 registros\n");
 }
 
 TEST(VerPacote, AppliesFilterAndIndex) {
-  CliRun r = verPacote(kMixed + " --filtro \"Id >= 7 AND Descricao <> 'x*'\" --indice Descricao");
+  CliRun r =
+      verPacote(ownPacket() + " --filtro \"Id >= 7 AND Descricao <> 'x*'\" --indice Descricao");
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::string header, first, second, count;
@@ -56,7 +89,7 @@ TEST(VerPacote, AppliesFilterAndIndex) {
 }
 
 TEST(VerPacote, BadFilterOrFileGivesItsMessageAndFails) {
-  CliRun badFilter = verPacote(kMixed + " --filtro \"Id >=\"");
+  CliRun badFilter = verPacote(ownPacket() + " --filtro \"Id >=\"");
   EXPECT_NE(badFilter.status, 0);
   EXPECT_NE(badFilter.err.find("filtro inválido \"Id >=\""), std::string::npos) << badFilter.err;
   EXPECT_TRUE(badFilter.out.empty());
