@@ -13,10 +13,11 @@ bool isCharacter(unsigned long cp) {
 
 // The reference that starts at xml[at] ('&'), when it is one a packet may hold.
 std::optional<MarkupFault> checkReference(std::string_view xml, std::size_t at) {
-  std::size_t end = xml.find(';', at);
-  std::string_view name = xml.substr(at + 1, end == npos ? 0 : end - at - 1);
-  if (end == npos || name.size() > 16)
-    return MarkupFault{at, "\"&\" sem \";\": escreva &amp; para o caractere &"};
+  constexpr std::size_t kLongest = 16;  // "#1114111", "#x10FFFF", with room for leading zeros
+  std::string_view name = xml.substr(at + 1, kLongest + 1);
+  std::size_t end = name.find(';');
+  name = name.substr(0, end);
+  if (end == npos) return MarkupFault{at, "\"&\" sem \";\": escreva &amp; para o caractere &"};
   if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
     return std::nullopt;
   if (name.empty() || name[0] != '#')
@@ -30,8 +31,10 @@ std::optional<MarkupFault> checkReference(std::string_view xml, std::size_t at) 
   return std::nullopt;
 }
 
+// The references in xml[from, to); the search stays inside that span.
 std::optional<MarkupFault> checkReferences(std::string_view xml, std::size_t from, std::size_t to) {
-  for (std::size_t at = xml.find('&', from); at < to; at = xml.find('&', at + 1))
+  std::string_view span = xml.substr(0, to);
+  for (std::size_t at = span.find('&', from); at != npos; at = span.find('&', at + 1))
     if (auto fault = checkReference(xml, at)) return fault;
   return std::nullopt;
 }
