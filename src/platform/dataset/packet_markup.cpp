@@ -60,8 +60,8 @@ class Scanner {
   // reports that).
   std::optional<MarkupFault> markup(std::size_t open, std::size_t& next) {
     std::string_view rest = xml_.substr(open);
-    if (rest.starts_with("<?")) return skipTo(open, "?>", next);
-    if (rest.starts_with("<!--")) return skipTo(open, "-->", next);
+    if (rest.starts_with("<?")) return skipTo(open + 2, "?>", next);
+    if (rest.starts_with("<!--")) return skipTo(open + 4, "-->", next);
     if (rest.starts_with("<!")) {
       std::string_view word = rest.substr(0, rest.find_first_of(" \t\r\n[>", 2));
       return MarkupFault{open, "a declaração " + std::string(word.substr(0, 20)) +
@@ -69,7 +69,7 @@ class Scanner {
     }
     if (rest.starts_with("</")) {
       if (depth_ > 0) --depth_;
-      return skipTo(open, ">", next);
+      return skipTo(open + 2, ">", next);
     }
     if (++depth_ > kPacketDepth)
       return MarkupFault{open, "elementos aninhados em mais de " + std::to_string(kPacketDepth) +
@@ -77,8 +77,8 @@ class Scanner {
     return startTag(open, next);
   }
 
-  std::optional<MarkupFault> skipTo(std::size_t open, std::string_view close, std::size_t& next) {
-    std::size_t end = xml_.find(close, open);
+  std::optional<MarkupFault> skipTo(std::size_t from, std::string_view close, std::size_t& next) {
+    std::size_t end = xml_.find(close, from);
     next = end == npos ? npos : end + close.size();
     return std::nullopt;
   }
