@@ -236,22 +236,20 @@ class Reader {
   db::Value value(int column, pugi::xml_attribute a, int row) const {
     const FieldDef& f = ds_.fields()[column];
     std::string_view s = a.value();
-    std::string where = "linha " + std::to_string(row) + ", campo " + f.name + ": ";
+    auto refuse = [&](const std::string& fault) {
+      fail("linha " + std::to_string(row) + ", campo " + f.name + ": " + fault, a.name());
+    };
     auto v = parsePacketValue(f, s);
     if (!v)
-      fail(where + "valor \"" + shown(s) + "\" inválido para o tipo " +
-               std::string(typeName(f.type)),
-           a.name());
+      refuse("valor \"" + shown(s) + "\" inválido para o tipo " + std::string(typeName(f.type)));
     const auto& range = ranges_[column];
     if (range && (v->asInt() < range->least || v->asInt() > range->most))
-      fail(where + "valor " + std::string(s) + " fora do intervalo de " +
-               std::to_string(range->least) + " a " + std::to_string(range->most),
-           a.name());
+      refuse("valor " + std::string(s) + " fora do intervalo de " + std::to_string(range->least) +
+             " a " + std::to_string(range->most));
     if (f.type == FieldType::String && f.size > 0 &&
         characters(s) > static_cast<std::size_t>(f.size))
-      fail(where + "texto de " + std::to_string(characters(s)) +
-               " caracteres, mais que WIDTH=" + std::to_string(f.size),
-           a.name());
+      refuse("texto de " + std::to_string(characters(s)) +
+             " caracteres, mais que WIDTH=" + std::to_string(f.size));
     return std::move(*v);
   }
 
