@@ -27,9 +27,10 @@ std::string slurp(const fs::path& file) {
   return s.str();
 }
 
-CliRun verPacote(const std::string& arguments) {
+// `shell` runs before the program, in the same shell (a ulimit).
+CliRun verPacote(const std::string& arguments, const std::string& shell = "") {
   fs::path out = scratchDir() / "out.txt", err = scratchDir() / "err.txt";
-  std::string command = std::string(INCORPORA_CLI) + " ver-pacote " + arguments + " > \"" +
+  std::string command = shell + std::string(INCORPORA_CLI) + " ver-pacote " + arguments + " > \"" +
                         out.string() + "\" 2> \"" + err.string() + "\"";
   int status = std::system(command.c_str());
   return {status, slurp(out), slurp(err)};
@@ -101,6 +102,26 @@ TEST(VerPacote, BadFilterOrFileGivesItsMessageAndFails) {
   EXPECT_NE(badFile.err.find(notXml.string()), std::string::npos) << badFile.err;
 
   EXPECT_NE(verPacote("").status, 0);
+}
+
+// A packet that needs more memory than the process may have is refused as such, not as a broken
+// file and not with the allocator's own words.
+TEST(VerPacote, RunningOutOfMemorySaysSo) {
+  fs::path file = scratchDir() / "grande.xml";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+           "<FIELDS><FIELD attrname=\"MES\" fieldtype=\"i4\"/><FIELD attrname=\"CODLO\" "
+           "fieldtype=\"string\" WIDTH=\"6\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+    for (int i = 0; i < 700000; ++i) out << "<ROW MES=\"3\" CODLO=\"020100\"/>";
+    out << "</ROWDATA></DATAPACKET>";
+  }
+  CliRun r = verPacote(quoted(file), "ulimit -v 200000; ");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(file.string() + ": memória insuficiente para ler o pacote"),
+            std::string::npos)
+      << r.err;
+  fs::remove(file);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ class Reader {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer_inplace(
         utf8.data(), utf8.size(), pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!parsed)
       fail(std::string("não é um pacote de dados XML válido (") + parsed.description() + ")",
            static_cast<std::size_t>(parsed.offset));
