@@ -173,12 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                            {"JOÃO DA SILVA", "joana", "MARIA JOANA", "D'AVILA"}},
                       Case{"Upper(NOME) = 'D''AVILA'", {"D'AVILA"}}));
 
+struct Bad {
+  const char* filter;
+  const char* fault;
+};
+
 TEST(FilterErrors, NameTheExpressionAndTheFault) {
   auto ds = summaryRows();
-  struct Bad {
-    const char* filter;
-    const char* fault;
-  };
   for (Bad bad :
        {Bad{" (Upper(NOME) like 'D'AVILA%')", "posição"}, Bad{"MES = ", "expressão incompleta"},
         Bad{"(MES = 3", "esperava \")\""}, Bad{"CODLO = 'abc", "texto sem o fecho"},
@@ -195,6 +196,67 @@ TEST(FilterErrors, NameTheExpressionAndTheFault) {
   }
   auto dated = datedRows();
   EXPECT_THROW(dated.setFilter("DTLAN <= '31/02/2024'"), dataset::FilterError);
+}
+
+std::string repeated(const std::string& term, const std::string& joiner, int times) {
+  std::string out = term;
+  for (int i = 1; i < times; ++i) out += joiner + term;
+  return out;
+}
+
+// A chain is as long as the filter is; nesting is what the depth limit guards.
+TEST(FilterLimits, LongChainsRunAndDeepNestingIsRefused) {
+  auto ds = summaryRows();
+  EXPECT_EQ(selected(ds, repeated("MES=2", " OR ", 50000) + " OR TAG='rev'", "TAG"),
+            (std::vector<std::string>{"expFeb", "rev"}));
+  EXPECT_EQ(selected(ds, repeated("CODLO<>'x'", " AND ", 50000) + " AND MES=2", "TAG"),
+            std::vector<std::string>{"expFeb"});
+  EXPECT_EQ(selected(ds, repeated("MES=1 AND MES=2", " OR ", 25000) + " OR TAG = 'rev'", "TAG"),
+            std::vector<std::string>{"rev"});
+  for (const std::string& deep :
+       {std::string(10000, '(') + "MES=3" + std::string(10000, ')'),
+        repeated("NOT", " ", 10000) + " MES=3", repeated("Upper(", "", 10000) + "TAG"}) {
+    try {
+      ds.setFilter(deep);
+      ADD_FAILURE() << "nesting of " << deep.size() << " characters accepted";
+    } catch (const dataset::FilterError& e) {
+      EXPECT_NE(std::string(e.what()).find("aninhada demais"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A fault deep in a long filter is shown with its surroundings, not with the whole filter.
+TEST(FilterErrors, ALongFilterIsQuotedAroundTheFault) {
+  auto ds = summaryRows();
+  std::string side = repeated("MES=3", " AND ", 2000);
+  for (Bad bad : {Bad{"MES # 3", "caractere inesperado"}, Bad{"NADA = 1", "campo \"NADA\""},
+                  Bad{"MES = 'março'", "não é um número"}}) {
+    std::string filter = side + " AND " + bad.filter + " AND " + side;
+    try {
+      ds.setFilter(filter);
+      ADD_FAILURE() << bad.filter << " was accepted";
+    } catch (const dataset::FilterError& e) {
+      std::string text = e.what();
+      EXPECT_LT(text.size(), 200u) << text.substr(0, 300);
+      EXPECT_NE(text.find(bad.fault), std::string::npos) << text.substr(0, 300);
+      EXPECT_NE(text.find(bad.filter), std::string::npos) << text;
+      std::size_t at = text.find("(posição ");
+      ASSERT_NE(at, std::string::npos) << text;
+      std::size_t pos = std::stoul(text.substr(at + std::string_view("(posição ").size()));
+      EXPECT_GE(pos, side.size() + 6) << text;
+      EXPECT_LT(pos, side.size() + 6 + std::string_view(bad.filter).size()) << text;
+    }
+  }
+  std::string longText(20000, 'x');
+  for (const std::string& filter : {"MES = 3 '" + longText + "'", "MES = '" + longText + "'",
+                                    longText + " = 1", "MES = " + longText}) {
+    try {
+      ds.setFilter(filter);
+      ADD_FAILURE() << "accepted";
+    } catch (const dataset::FilterError& e) {
+      EXPECT_LT(std::string(e.what()).size(), 200u) << std::string(e.what()).substr(0, 300);
+    }
+  }
 }
 
 TEST(FilterErrors, ABadFilterKeepsThePreviousOne) {

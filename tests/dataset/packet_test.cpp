@@ -6,6 +6,8 @@
 #include "dataset_builder.h"
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
+#include "platform/dataset/packet_file.h"
+#include "real_packets.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {
@@ -16,9 +18,9 @@ using dataset::FieldType;
 using dataset::RowStatus;
 using db::Value;
 
-fs::path samples() { return fs::path(INCORPORA_DATAPACKETS); }
-
-dataset::Dataset sample(const std::string& name) { return dataset::loadPacket(samples() / name); }
+dataset::Dataset sample(const std::string& name) {
+  return dataset::loadPacket(realPacketFolder() / name);
+}
 
 // Every visible row: status and every value with its kind, so that null, '' and types show.
 std::string dump(dataset::Dataset& ds) {
@@ -34,9 +36,116 @@ std::string dump(dataset::Dataset& ds) {
   return out;
 }
 
-TEST(Packets, EveryRealPacketLoadsAndSurvivesARoundTrip) {
+struct BadPacket {
+  const char* name;
+  std::string bytes;
+  const char* fault;
+  std::string at = "";  // the message gives the byte where this first appears
+};
+
+std::string packet(const std::string& fields, const std::string& rows,
+                   const std::string& params = "") {
+  return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET "
+         "Version=\"2.0\"><METADATA><FIELDS>" +
+         fields + "</FIELDS><PARAMS" + params + "/></METADATA><ROWDATA>" + rows +
+         "</ROWDATA></DATAPACKET>";
+}
+
+// Every field type with the value forms the real packets show (null beside '', leading spaces,
+// negative i2, milliseconds, date-only SQLdateTime, CR LF in a memo, bytes 0 and 255 in a blob),
+// then an edit, an insert and a delete pending in the change log.
+dataset::Dataset everyType() {
+  auto key = field("ID", FieldType::Integer);
+  key.flags = {true, true, true};
+  key.readOnly = true;
+  key.subtype = "Autoinc";
+  auto name = field("NOME", FieldType::String, 20);
+  name.required = true;
+  auto money = field("PAGO", FieldType::Double);
+  money.subtype = "Money";
+  auto memo = field("OBS", FieldType::Memo);
+  memo.subtype = "Text";
+  auto blob = field("IMG", FieldType::Binary);
+  blob.subtype = "Binary";
+  Value n;
+  auto ds = makeDataset(
+      {key, name, memo, field("IE", FieldType::SmallInt), field("N", FieldType::BigInt),
+       field("VALOR", FieldType::Fixed, 14, 2), money, field("OK", FieldType::Boolean),
+       field("DTLAN", FieldType::Date), field("EM", FieldType::DateTime),
+       field("DATAE", FieldType::SqlTimestamp), field("HORA", FieldType::Time), blob},
+      {{1, "    NYSE", "linha\r\nfim \\ \"x\" & <y>", -32, Value(-9007199254740993LL),
+        Value(db::Decimal{64600, 2}), 112.5, 1, Value(text::Date{1996, 11, 30}),
+        Value(text::Timestamp{{2017, 2, 14}, 15, 37, 3, 200}), Value(text::Timestamp{{1995, 2, 1}}),
+        Value(text::Timestamp{{}, 10, 0, 0, 0}), Value(std::string("\x01\x00\x00\x01BM\xff", 7))},
+       {2, "", "", 0, n, Value(db::Decimal{-5, 2}), 0.0, 0, n, n, n, n, ""},
+       {3, "Muriaé", n, n, n, n, n, n, n, n, n, n, n}});
+  ds.first();
+  ds.edit();
+  ds.setValue("NOME", "Cristo é o caminho");
+  ds.post();
+  ds.append();
+  ds.setValue("ID", 4);
+  ds.setValue("NOME", "D'AVILA");
+  ds.post();
+  ds.locate("ID", {3});
+  ds.remove();
+  return ds;
+}
+
+TEST(Packets, EveryTypeAndEveryPendingChangeSurvivesARoundTrip) {
+  auto ds = everyType();
+  for (auto encoding : {dataset::PacketEncoding::Windows1252, dataset::PacketEncoding::Utf8}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    std::string saved = dataset::packetText(ds, encoding);
+    for (const char* text :
+         {"NOME=\"    NYSE\"", "IE=\"-32\"", "VALOR=\"646.00\"", "PAGO=\"112.5\"", "OK=\"TRUE\"",
+          "DTLAN=\"19961130\"", "EM=\"20170214T15:37:03020\"", "DATAE=\"19950201\"",
+          "HORA=\"10:00:00000\"", "OBS=\"linha&#013;&#010;fim &#092; ",
+          "NOME=\"\" OBS=\"\" IE=\"0\""})
+      EXPECT_NE(saved.find(text), std::string::npos) << text;
+    auto back = dataset::parsePacket(saved, "saved");
+    ASSERT_EQ(back.fieldCount(), ds.fieldCount());
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+      const auto &a = back.fields()[i], &b = ds.fields()[i];
+      EXPECT_EQ(std::tie(a.name, a.type, a.size, a.scale, a.required, a.readOnly, a.subtype),
+                std::tie(b.name, b.type, b.size, b.scale, b.required, b.readOnly, b.subtype));
+      EXPECT_EQ(a.flags, b.flags) << a.name;
+    }
+    EXPECT_EQ(back.changeCount(), 3);
+    EXPECT_EQ(dump(back), dump(ds));
+    EXPECT_EQ(dataset::packetText(back, encoding), saved) << "nothing pending is lost";
+    back.cancelUpdates();
+    EXPECT_EQ(column(back, "NOME"), (std::vector<std::string>{"    NYSE", "", "Muriaé"}));
+  }
+  auto wide = makeDataset({field("Ｎｏ", FieldType::Integer)}, {{1}});
+  EXPECT_THROW(dataset::packetText(wide), dataset::PacketError)
+      << "a field name that Windows-1252 cannot hold";
+  auto utf8 = dataset::parsePacket(dataset::packetText(wide, dataset::PacketEncoding::Utf8), "u");
+  EXPECT_EQ(utf8.value("Ｎｏ").asInt(), 1);
+}
+
+// Chains as other programs log them: an insert edited twice, an insert deleted, an insert edited
+// and then deleted. Only the last image of each live record is current.
+TEST(Packets, ChainsOfEditsAndDeletesGiveTheLastImages) {
+  std::string text = packet(
+      "<FIELD attrname=\"Id\" fieldtype=\"i4\"/><FIELD attrname=\"V\" fieldtype=\"string\" "
+      "WIDTH=\"5\"/>",
+      "<ROW RowState=\"5\" Id=\"1\" V=\"a\"/><ROW RowState=\"13\" Id=\"1\" V=\"b\"/>"
+      "<ROW RowState=\"12\" Id=\"1\" V=\"c\"/><ROW RowState=\"6\" Id=\"2\"/>"
+      "<ROW RowState=\"4\" Id=\"3\"/><ROW RowState=\"5\" Id=\"4\"/>"
+      "<ROW RowState=\"14\" Id=\"4\" V=\"d\"/>",
+      " CHANGE_LOG=\"1 0 4 2 1 8 3 2 8 4 0 4 4 0 2 5 0 4 6 0 4 7 6 8 7 0 2\"");
+  auto ds = dataset::parsePacket(text, "chains");
+  EXPECT_EQ(column(ds, "Id"), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(column(ds, "V"), (std::vector<std::string>{"c", "<null>"}));
+  EXPECT_EQ(ds.changeCount(), 2);
+  auto again = dataset::parsePacket(dataset::packetText(ds), "saved");
+  EXPECT_EQ(dump(again), dump(ds));
+}
+
+TEST_F(RealPackets, EveryRealPacketLoadsAndSurvivesARoundTrip) {
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(samples())) {
+  for (const auto& entry : fs::directory_iterator(realPacketFolder())) {
     if (entry.path().extension() != ".xml") continue;
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
@@ -64,7 +173,7 @@ TEST(Packets, EveryRealPacketLoadsAndSurvivesARoundTrip) {
   EXPECT_EQ(files, 18);
 }
 
-TEST(Packets, ValuesOfTheRealPacketsReadAsWritten) {
+TEST_F(RealPackets, ValuesOfTheRealPacketsReadAsWritten) {
   auto fixed = sample("changelog-insert-fixed-bcd.xml");
   EXPECT_EQ(fixed.recordCount(), 2);
   EXPECT_EQ(fixed.changeCount(), 2);
@@ -121,7 +230,7 @@ TEST(Packets, ValuesOfTheRealPacketsReadAsWritten) {
   EXPECT_EQ(none.fieldCount(), 7);
 }
 
-TEST(Packets, TheChangeLogGivesCurrentRows) {
+TEST_F(RealPackets, TheChangeLogGivesCurrentRows) {
   auto edited = sample("changelog-insert-then-edit.xml");
   EXPECT_EQ(edited.recordCount(), 1);
   EXPECT_EQ(edited.value("CIDADE").asText(), "Belo Horizonte");
@@ -181,29 +290,36 @@ TEST(Packets, PlainFormIsWindows1252WithEscapes) {
   EXPECT_EQ(back.value("H"), ds.value("H"));
 }
 
-struct BadPacket {
-  const char* name;
-  std::string bytes;
-  const char* fault;
-};
-
-std::string packet(const std::string& fields, const std::string& rows,
-                   const std::string& params = "") {
-  return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET "
-         "Version=\"2.0\"><METADATA><FIELDS>" +
-         fields + "</FIELDS><PARAMS" + params + "/></METADATA><ROWDATA>" + rows +
-         "</ROWDATA></DATAPACKET>";
-}
-
 const std::string kIntField = "<FIELD attrname=\"MES\" fieldtype=\"i4\"/>";
 
+// The file is refused with its name, the fault and, when given, the position; the dataset that was
+// to take it keeps what it had.
+void expectRefused(const BadPacket& c) {
+  fs::path file = scratchDir() / (std::string(c.name) + ".xml");
+  std::ofstream(file, std::ios::binary) << c.bytes;
+  auto ds = makeDataset({field("KEEP", FieldType::Integer)}, {{1}});
+  try {
+    dataset::loadFromFile(ds, file);
+    ADD_FAILURE() << c.name << " loaded";
+  } catch (const dataset::PacketError& e) {
+    std::string text = e.what();
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(c.fault), std::string::npos) << c.name << ": " << text;
+    if (!c.at.empty()) {
+      std::string byte = "(byte " + std::to_string(c.bytes.find(c.at) + 1) + ")";
+      EXPECT_NE(text.find(byte), std::string::npos) << c.name << ": " << text << ", not " << byte;
+    }
+  }
+  EXPECT_TRUE(ds.hasField("KEEP") && ds.value("KEEP").asInt() == 1)
+      << c.name << ": the dataset is left as it was";
+}
+
 TEST(Packets, BadInputNamesTheFileAndTheFault) {
-  std::ifstream in(samples() / "demo-orders-required-money-datetime.xml", std::ios::binary);
-  std::string real((std::istreambuf_iterator<char>(in)), {});
+  std::string whole = dataset::packetText(everyType());
   std::vector<BadPacket> cases = {
       {"not-xml", "MES;CODLO\n1;020100\n", "não é um pacote de dados XML"},
       {"empty", "", "não é um pacote de dados XML"},
-      {"truncated", real.substr(0, real.size() / 2), "não é um pacote de dados XML"},
+      {"truncated", whole.substr(0, whole.size() / 2), "não é um pacote de dados XML"},
       {"wrong-root", "<?xml version=\"1.0\"?><PACOTE/>", "<PACOTE>"},
       {"no-metadata", "<DATAPACKET Version=\"2.0\"><ROWDATA></ROWDATA></DATAPACKET>", "<METADATA>"},
       {"unknown-type", packet("<FIELD attrname=\"X\" fieldtype=\"money\"/>", ""),
@@ -225,21 +341,132 @@ TEST(Packets, BadInputNamesTheFileAndTheFault) {
        "CHANGE_LOG"},
       {"encoding", "<?xml version=\"1.0\" encoding=\"EBCDIC\"?><DATAPACKET/>", "EBCDIC"},
   };
-  for (const BadPacket& c : cases) {
-    fs::path file = scratchDir() / (std::string(c.name) + ".xml");
-    std::ofstream(file, std::ios::binary) << c.bytes;
+  for (const BadPacket& c : cases) expectRefused(c);
+  EXPECT_THROW(dataset::loadPacket(scratchDir() / "nao-existe.xml"), dataset::PacketError);
+}
+
+std::string declaredUtf8(const std::string& packetText) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" +
+         packetText.substr(packetText.find("?>") + 2);
+}
+
+std::string fieldOf(const char* fieldtype, const char* extra = "") {
+  return std::string("<FIELD attrname=\"X\" fieldtype=\"") + fieldtype + "\"" + extra + "/>";
+}
+
+// What XML or the packet format does not allow, which the XML parser lets through.
+TEST(Packets, MalformedInputIsRefusedWhereItIs) {
+  const std::string text = fieldOf("string", " WIDTH=\"5\"");
+  const std::string logged = " CHANGE_LOG=\"1 0 4\"";
+  std::vector<BadPacket> cases = {
+      {"repeated-attribute", packet(kIntField, "<ROW MES=\"1\" MES=\"2\"/>"),
+       "MES aparece duas vezes", "MES=\"2\""},
+      {"repeated-field-attribute", packet(fieldOf("i4\" fieldtype=\"string"), ""),
+       "fieldtype aparece duas vezes", "fieldtype=\"string\""},
+      {"repeated-row-state", packet(kIntField, "<ROW RowState=\"4\" RowState=\"1\"/>", logged),
+       "RowState aparece duas vezes", "RowState=\"1\""},
+      {"invalid-utf8", declaredUtf8(packet(text, "<ROW X=\"ã\"/><ROW X=\"a\xE9\"/>")),
+       "UTF-8 inválido", "\xE9"},
+      {"overlong-utf8-nul", declaredUtf8(packet(text, "<ROW X=\"a\xC0\x80\"/>")), "UTF-8 inválido",
+       "\xC0\x80"},
+      {"nul-reference", packet(text, "<ROW X=\"a&#0;b\"/>"), "&#0;", "&#0;"},
+      {"nul-reference-padded", packet(text, "<ROW X=\"a&#000;b\"/>"), "&#000;", "&#000;"},
+      {"nul-reference-hex", packet(text, "<ROW X=\"&#x0;\"/>"), "&#x0;", "&#x0;"},
+      {"surrogate-reference", packet(text, "<ROW X=\"&#xD800;\"/>"), "&#xD800;", "&#xD800;"},
+      {"undeclared-entity", packet(text, "<ROW X=\"&e;\"/>"), "&e; desconhecida", "&e;"},
+      {"bare-ampersand", packet(text, "<ROW X=\"a & b\"/>"), "&amp;", "& b"},
+      {"doctype",
+       "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY e \"x\">]>" +
+           packet(text, "<ROW X=\"&e;\"/>").substr(39),
+       "<!DOCTYPE", "<!DOCTYPE"},
+      {"entity-declaration", "<!ENTITY e \"x\">" + packet(text, ""), "<!ENTITY", "<!ENTITY"},
+      {"row-state-negative", packet(kIntField, "<ROW RowState=\"-1\" MES=\"1\"/>", logged),
+       "RowState=\"-1\" inválido", "RowState"},
+      {"row-state-unknown-bit", packet(kIntField, "<ROW RowState=\"64\" MES=\"1\"/>", logged),
+       "RowState=\"64\" inválido", "RowState"},
+      {"i1-above", packet(fieldOf("i1"), "<ROW X=\"128\"/>"), "fora do intervalo de -128 a 127",
+       "X=\"128\""},
+      {"i1-below", packet(fieldOf("i1"), "<ROW X=\"-129\"/>"), "-128 a 127", "X=\"-129\""},
+      {"ui1-negative", packet(fieldOf("ui1"), "<ROW X=\"-1\"/>"), "0 a 255", "X=\"-1\""},
+      {"ui1-above", packet(fieldOf("ui1"), "<ROW X=\"256\"/>"), "0 a 255", "X=\"256\""},
+      {"ui2-above", packet(fieldOf("ui2"), "<ROW X=\"65536\"/>"), "0 a 65535", "X="},
+      {"ui4-negative", packet(fieldOf("ui4"), "<ROW X=\"-1\"/>"), "0 a 4294967295", "X="},
+      {"ui4-above", packet(fieldOf("ui4"), "<ROW X=\"4294967296\"/>"), "0 a 4294967295", "X="},
+      {"i4-above", packet(fieldOf("i4"), "<ROW X=\"2147483648\"/>"), "2147483648", "X="},
+      {"longer-than-width", packet(text, "<ROW X=\"\xE9\xE9\"/><ROW X=\"abcdef\"/>"),
+       "texto de 6 caracteres, mais que WIDTH=5", "X=\"abcdef\""},
+      {"longer-than-width-utf8",
+       declaredUtf8(packet(text, "<ROW X=\"ééééé\"/><ROW X=\"éééééé\"/>")), "texto de 6 caracteres",
+       "X=\"éééééé\""},
+      {"nested-element",
+       packet(fieldOf("i4\"><PARAM Name=\"PROVFLAGS\" Value=\"7\"><X/></PARAM></FIELD><FIELD "
+                      "attrname=\"Y\" fieldtype=\"i4"),
+              ""),
+       "aninhados em mais de 5 níveis", "<X/>"},
+      {"unclosed-elements",
+       "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"><a>" +
+           [] {
+             std::string open;
+             for (int i = 0; i < 100000; ++i) open += "<b>";
+             return open;
+           }(),
+       "aninhados em mais de 5 níveis", "<b>"},
+  };
+  for (const BadPacket& c : cases) expectRefused(c);
+}
+
+// The bounds themselves are accepted, and what our writer escapes reads back.
+TEST(Packets, ValuesAtTheirBoundsLoad) {
+  auto ds = dataset::parsePacket(
+      declaredUtf8(packet(fieldOf("i1") + "<FIELD attrname=\"U\" fieldtype=\"ui4\"/>" +
+                              "<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"5\"/>",
+                          "<ROW RowState=\"15\" X=\"-128\" U=\"4294967295\" S=\"ééééé\"/>"
+                          "<ROW RowState=\"4\" X=\"127\" U=\"0\" S=\"&#001;&#x41;&#092;&lt;\"/>",
+                          " CHANGE_LOG=\"2 0 4\"")),
+      "bounds");
+  EXPECT_EQ(column(ds, "X"), (std::vector<std::string>{"-128", "127"}));
+  EXPECT_EQ(column(ds, "U"), (std::vector<std::string>{"4294967295", "0"}));
+  EXPECT_EQ(column(ds, "S"), (std::vector<std::string>{"ééééé",
+                                                       "\x01"
+                                                       "A\\<"}));
+}
+
+// What the reader refuses is not written either.
+TEST(Packets, TheWriterRefusesWhatTheReaderWould) {
+  auto nul = makeDataset({field("T", FieldType::Memo)}, {{Value(std::string("a\0b", 3))}});
+  auto wide = makeDataset({field("T", FieldType::String, 5)}, {{"ééééé"}, {"abcdef"}});
+  for (auto encoding : {dataset::PacketEncoding::Windows1252, dataset::PacketEncoding::Utf8}) {
+    EXPECT_THROW(dataset::packetText(nul, encoding), dataset::PacketError);
+    EXPECT_THROW(dataset::packetText(wide, encoding), dataset::PacketError);
+  }
+  wide.last();
+  wide.remove();
+  wide.mergeChangeLog();
+  auto back = dataset::parsePacket(dataset::packetText(wide), "w");
+  EXPECT_EQ(column(back, "T"), std::vector<std::string>{"ééééé"});
+}
+
+// A path that is not a regular file is named with what it is; a file past the size a packet may
+// have is refused before it is read.
+TEST(Packets, AFolderADeviceOrAnOversizedFileIsRefusedByName) {
+  fs::path big = scratchDir() / "grande.xml";
+  std::ofstream(big).close();
+  fs::resize_file(big, dataset::kMaxPacketBytes + 1);
+  for (auto [path, fault] : {std::pair<fs::path, const char*>{scratchDir(), "é uma pasta"},
+                             {"/dev/zero", "é um dispositivo"},
+                             {big, "tem 65 MB, mais que os 64 MB"},
+                             {scratchDir() / "nao-existe.xml", "não existe"}}) {
     auto ds = makeDataset({field("KEEP", FieldType::Integer)}, {{1}});
     try {
-      dataset::loadFromFile(ds, file);
-      ADD_FAILURE() << c.name << " loaded";
+      dataset::loadFromFile(ds, path);
+      ADD_FAILURE() << path << " loaded";
     } catch (const dataset::PacketError& e) {
-      std::string text = e.what();
-      EXPECT_NE(text.find(file.string()), std::string::npos) << text;
-      EXPECT_NE(text.find(c.fault), std::string::npos) << c.name << ": " << text;
+      EXPECT_NE(std::string(e.what()).find(path.string() + ": " + fault), std::string::npos)
+          << e.what() << " / " << fault;
     }
-    EXPECT_EQ(ds.value("KEEP").asInt(), 1) << c.name << ": the dataset is left as it was";
+    EXPECT_EQ(ds.value("KEEP").asInt(), 1);
   }
-  EXPECT_THROW(dataset::loadPacket(scratchDir() / "nao-existe.xml"), dataset::PacketError);
+  fs::remove(big);
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ TEST(Utf8, TellsWellFormedFromNot) {
   EXPECT_FALSE(isValidUtf8("A\xE7\xE3o"));  // Windows-1252 bytes
   EXPECT_FALSE(isValidUtf8("\xC3"));
   EXPECT_FALSE(isValidUtf8("\xE2\x82"));
+  EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80"));
+  // Longer forms than needed (C0 80 would be a NUL), surrogates, past U+10FFFF.
+  for (std::string_view bad : {"\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+    EXPECT_FALSE(isValidUtf8(bad)) << bad;
+  EXPECT_EQ(invalidUtf8At("Aç\xC0\x80"), 3u);
+  EXPECT_EQ(invalidUtf8At("Ação"), std::string_view::npos);
 }
 
 }  // namespace

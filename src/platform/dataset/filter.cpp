@@ -1,5 +1,6 @@
 #include "platform/dataset/filter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -15,7 +16,8 @@ enum class Mode { Text, Number, Time };
 
 struct Operand {
   enum class Kind { Field, Text, Number, Upper, Lower } kind = Kind::Text;
-  std::string text;  // field name, literal text or number token
+  std::string text;     // field name, literal text or number token
+  std::size_t pos = 0;  // where it starts in the filter, for messages
   std::shared_ptr<const Operand> arg;
   // Bound:
   int field = -1;
@@ -26,7 +28,8 @@ struct Operand {
 
 struct Node {
   enum class Kind { And, Or, Not, Compare, IsNull, Like } kind = Kind::And;
-  std::shared_ptr<const Node> a, b;
+  // And, Or: every term of the chain, so that a long chain is one level deep; Not: its one term.
+  std::vector<std::shared_ptr<const Node>> terms;
   std::shared_ptr<const Operand> x, y;
   Op op = Op::Eq;
   bool negate = false;
@@ -47,6 +50,33 @@ using filter_detail::Operand;
 using OperandPtr = std::shared_ptr<const Operand>;
 using NodePtr = std::shared_ptr<const Node>;
 
+constexpr std::size_t kQuoted = 30;  // bytes a message quotes on each side of a fault
+
+bool isContinuation(std::string_view text, std::size_t i) {
+  return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+}
+
+// text[from, to) widened or narrowed to whole characters, with "…" where it was cut.
+std::string cut(std::string_view text, std::size_t from, std::size_t to) {
+  while (isContinuation(text, from)) ++from;
+  while (to > from && isContinuation(text, to)) --to;
+  return (from > 0 ? "…" : "") + std::string(text.substr(from, to - from)) +
+         (to < text.size() ? "…" : "");
+}
+
+// A name or literal as a message quotes it.
+std::string shown(std::string_view text) { return cut(text, 0, std::min(text.size(), kQuoted)); }
+
+// The filter as a message quotes it: a window around the position.
+std::string excerpt(std::string_view text, std::size_t pos) {
+  return cut(text, pos > kQuoted ? pos - kQuoted : 0, std::min(text.size(), pos + kQuoted));
+}
+
+[[noreturn]] void refuse(std::string_view text, std::size_t pos, const std::string& fault) {
+  throw FilterError("filtro inválido \"" + excerpt(text, pos) + "\": " + fault + " (posição " +
+                    std::to_string(pos + 1) + ")");
+}
+
 // ---- parsing ----
 
 struct Token {
@@ -61,15 +91,12 @@ class Parser {
 
   NodePtr parseAll() {
     Piece p = parseOr();
-    if (tok_.kind != Token::Kind::End) fail("texto inesperado \"" + tok_.text + "\"");
+    if (tok_.kind != Token::Kind::End) fail("texto inesperado \"" + shown(tok_.text) + "\"");
     return condition(p);
   }
 
  private:
-  [[noreturn]] void fail(const std::string& fault) const {
-    throw FilterError("filtro inválido \"" + std::string(src_) + "\": " + fault + " (posição " +
-                      std::to_string(tok_.pos + 1) + ")");
-  }
+  [[noreturn]] void fail(const std::string& fault) const { refuse(src_, tok_.pos, fault); }
 
   bool isKeyword(std::string_view word) const {
     return tok_.kind == Token::Kind::Name && sameName(tok_.text, word);
@@ -109,7 +136,7 @@ class Parser {
       tok_.kind = Token::Kind::Number;
       while (i_ < src_.size() && ((src_[i_] >= '0' && src_[i_] <= '9') || src_[i_] == '.'))
         tok_.text += src_[i_++];
-      if (!text::Decimal::parse(tok_.text)) fail("número inválido \"" + tok_.text + "\"");
+      if (!text::Decimal::parse(tok_.text)) fail("número inválido \"" + shown(tok_.text) + "\"");
     } else if (c == '[') {
       tok_.kind = Token::Kind::Name;
       auto close = src_.find(']', i_);
@@ -154,30 +181,27 @@ class Parser {
     return p.operand;
   }
 
-  Piece parseOr() {
-    Piece left = parseAnd();
-    while (isKeyword("OR")) {
+  // A chain of terms joined by `keyword`, as one node; a single term stays as it is.
+  template <class ParseTerm>
+  Piece parseChain(const char* keyword, Node::Kind kind, ParseTerm parseTerm) {
+    Piece first = parseTerm();
+    if (!isKeyword(keyword)) return first;
+    auto n = std::make_shared<Node>();
+    n->kind = kind;
+    n->terms.push_back(condition(first));
+    while (isKeyword(keyword)) {
       advance();
-      auto n = std::make_shared<Node>();
-      n->kind = Node::Kind::Or;
-      n->a = condition(left);
-      n->b = condition(parseAnd());
-      left = {n, nullptr};
+      n->terms.push_back(condition(parseTerm()));
     }
-    return left;
+    return {n, nullptr};
+  }
+
+  Piece parseOr() {
+    return parseChain("OR", Node::Kind::Or, [this] { return parseAnd(); });
   }
 
   Piece parseAnd() {
-    Piece left = parseNot();
-    while (isKeyword("AND")) {
-      advance();
-      auto n = std::make_shared<Node>();
-      n->kind = Node::Kind::And;
-      n->a = condition(left);
-      n->b = condition(parseNot());
-      left = {n, nullptr};
-    }
-    return left;
+    return parseChain("AND", Node::Kind::And, [this] { return parseNot(); });
   }
 
   Piece parseNot() {
@@ -186,7 +210,7 @@ class Parser {
       Nesting guard(*this);
       auto n = std::make_shared<Node>();
       n->kind = Node::Kind::Not;
-      n->a = condition(parseNot());
+      n->terms.push_back(condition(parseNot()));
       return {n, nullptr};
     }
     return parsePredicate();
@@ -255,6 +279,7 @@ class Parser {
       return inner;
     }
     auto o = std::make_shared<Operand>();
+    o->pos = tok_.pos;
     if (isSymbol("-") || isSymbol("+")) {
       std::string sign = tok_.text == "-" ? "-" : "";
       advance();
@@ -280,7 +305,7 @@ class Parser {
         advance();
         if (isSymbol("(")) {
           if (!sameName(name, "UPPER") && !sameName(name, "LOWER"))
-            fail("função desconhecida \"" + name + "\"");
+            fail("função desconhecida \"" + shown(name) + "\"");
           advance();
           o->kind = sameName(name, "UPPER") ? Operand::Kind::Upper : Operand::Kind::Lower;
           o->arg = operand(parseOr());
@@ -309,8 +334,8 @@ struct Binder {
   const std::vector<FieldDef>& fields;
   const std::string& source;
 
-  [[noreturn]] void fail(const std::string& fault) const {
-    throw FilterError("filtro inválido \"" + source + "\": " + fault);
+  [[noreturn]] void fail(const Operand& at, const std::string& fault) const {
+    refuse(source, at.pos, fault);
   }
 
   OperandPtr bindOperand(const OperandPtr& o) const {
@@ -323,7 +348,7 @@ struct Binder {
           return b;
         }
       }
-      fail("campo \"" + o->text + "\" não encontrado");
+      fail(*o, "campo \"" + shown(o->text) + "\" não encontrado");
     }
     if (o->arg) b->arg = bindOperand(o->arg);
     if (o->kind == Operand::Kind::Number) b->number = *toNumber(db::Value(o->text));
@@ -354,11 +379,11 @@ struct Binder {
     auto c = std::make_shared<Operand>(*o);
     if (mode == Mode::Number && o->kind == Operand::Kind::Text) {
       auto n = toNumber(db::Value(o->text));
-      if (!n || o->text.empty()) fail("'" + o->text + "' não é um número");
+      if (!n || o->text.empty()) fail(*o, "'" + shown(o->text) + "' não é um número");
       c->number = *n;
     } else if (mode == Mode::Time) {
       auto t = parseDateText(o->text);
-      if (!t) fail("'" + o->text + "' não é uma data (DD/MM/AAAA)");
+      if (!t) fail(*o, "'" + shown(o->text) + "' não é uma data (DD/MM/AAAA)");
       c->time = *t;
     }
     return c;
@@ -366,8 +391,7 @@ struct Binder {
 
   NodePtr bindNode(const NodePtr& n) const {
     auto b = std::make_shared<Node>(*n);
-    if (n->a) b->a = bindNode(n->a);
-    if (n->b) b->b = bindNode(n->b);
+    for (auto& term : b->terms) term = bindNode(term);
     if (n->x) b->x = bindOperand(n->x);
     if (n->y) b->y = bindOperand(n->y);
     if (n->kind == Node::Kind::Compare) {
@@ -487,11 +511,13 @@ int compareNode(const Node& n, const Row& row) {
 bool eval(const Node& n, const Row& row) {
   switch (n.kind) {
     case Node::Kind::And:
-      return eval(*n.a, row) && eval(*n.b, row);
+      return std::all_of(n.terms.begin(), n.terms.end(),
+                         [&](const NodePtr& t) { return eval(*t, row); });
     case Node::Kind::Or:
-      return eval(*n.a, row) || eval(*n.b, row);
+      return std::any_of(n.terms.begin(), n.terms.end(),
+                         [&](const NodePtr& t) { return eval(*t, row); });
     case Node::Kind::Not:
-      return !eval(*n.a, row);
+      return !eval(*n.terms.front(), row);
     case Node::Kind::IsNull:
       return isNullOf(*n.x, row) != n.negate;
     case Node::Kind::Like:

@@ -1,6 +1,6 @@
+#include <algorithm>
 #include <charconv>
-#include <cstring>
-#include <fstream>
+#include <new>
 #include <sstream>
 #include <unordered_map>
 
@@ -9,6 +9,8 @@
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
 #include "platform/dataset/packet_access.h"
+#include "platform/dataset/packet_file.h"
+#include "platform/dataset/packet_markup.h"
 #include "platform/dataset/packet_values.h"
 #include "platform/text/cp1252.h"
 
@@ -28,18 +30,54 @@ std::string declaredEncoding(std::string_view bytes) {
   return std::string(decl.substr(quote + 1, close - quote - 1));
 }
 
+// A value or name as a message shows it: a long one is cut.
+std::string shown(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return std::string(text);
+  std::size_t end = kShown;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "…";
+}
+
+std::size_t characters(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The XML parser keeps both of a repeated attribute: finds the second of the first pair.
+struct RepeatedAttribute : pugi::xml_tree_walker {
+  std::vector<std::string_view> names;
+  const char* found = nullptr;
+
+  bool for_each(pugi::xml_node& node) override {
+    names.clear();
+    for (pugi::xml_attribute a : node.attributes()) names.emplace_back(a.name());
+    std::sort(names.begin(), names.end());
+    auto twin = std::adjacent_find(names.begin(), names.end());
+    if (twin == names.end()) return true;
+    found = std::max(twin[0].data(), twin[1].data());
+    return false;
+  }
+};
+
 class Reader {
  public:
   explicit Reader(const std::string& source) : source_(source) {}
 
   Dataset read(std::string_view bytes) {
+    bytes_ = bytes;
     std::string utf8 = toUtf8(bytes);
+    text_ = utf8.data();
+    if (auto fault = checkMarkup(utf8)) fail(fault->fault, fault->offset);
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer_inplace(
         utf8.data(), utf8.size(), pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!parsed)
-      fail(std::string("não é um pacote de dados XML válido (") + parsed.description() + ", byte " +
-           std::to_string(parsed.offset + 1) + ")");
+      fail(std::string("não é um pacote de dados XML válido (") + parsed.description() + ")",
+           static_cast<std::size_t>(parsed.offset));
+    checkRepeatedAttributes(doc);
     pugi::xml_node root = doc.document_element();
     if (std::string_view(root.name()) != "DATAPACKET")
       fail("o elemento raiz é <" + std::string(root.name()) + ">, não <DATAPACKET>");
@@ -56,6 +94,28 @@ class Reader {
   [[noreturn]] void fail(const std::string& fault) const {
     throw PacketError("arquivo " + source_ + ": " + fault);
   }
+  // `offset` is in the UTF-8 text being parsed; the message gives the file's byte.
+  [[noreturn]] void fail(const std::string& fault, std::size_t offset) const {
+    fail(fault + " (byte " + std::to_string(fileOffset(offset) + 1) + ")");
+  }
+  [[noreturn]] void fail(const std::string& fault, const char* at) const {
+    fail(fault, static_cast<std::size_t>(at - text_));
+  }
+
+  std::size_t fileOffset(std::size_t offset) const {
+    if (!fromCp1252_) return offset + skipped_;
+    std::size_t byte = 0;
+    for (std::size_t utf8 = 0; utf8 < offset && byte < bytes_.size(); ++byte)
+      utf8 += text::cp1252ToUtf8(bytes_.substr(byte, 1)).size();
+    return byte;
+  }
+
+  void checkRepeatedAttributes(pugi::xml_document& doc) const {
+    RepeatedAttribute walker;
+    doc.traverse(walker);
+    if (walker.found)
+      fail("o atributo " + shown(walker.found) + " aparece duas vezes no elemento", walker.found);
+  }
 
   pugi::xml_node child(pugi::xml_node parent, const char* name) const {
     pugi::xml_node c = parent.child(name);
@@ -63,13 +123,24 @@ class Reader {
     return c;
   }
 
-  std::string toUtf8(std::string_view bytes) const {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  std::string toUtf8(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+      skipped_ = 3;
+      return utf8Text(bytes.substr(3));
+    }
     std::string enc = declaredEncoding(bytes);
-    if (enc.empty() || sameName(enc, "windows-1252") || sameName(enc, "iso-8859-1"))
+    if (enc.empty() || sameName(enc, "windows-1252") || sameName(enc, "iso-8859-1")) {
+      fromCp1252_ = true;
       return text::cp1252ToUtf8(bytes);
-    if (sameName(enc, "UTF-8")) return std::string(bytes);
-    fail("codificação \"" + enc + "\" não suportada");
+    }
+    if (sameName(enc, "UTF-8")) return utf8Text(bytes);
+    fail("codificação \"" + shown(enc) + "\" não suportada");
+  }
+
+  std::string utf8Text(std::string_view bytes) const {
+    std::size_t bad = text::invalidUtf8At(bytes);
+    if (bad != std::string_view::npos) fail("UTF-8 inválido num arquivo declarado UTF-8", bad);
+    return std::string(bytes);
   }
 
   int intAttribute(pugi::xml_node node, const char* name, const std::string& field) const {
@@ -94,6 +165,7 @@ class Reader {
       auto type = fieldTypeFromPacket(fieldtype, def.subtype);
       if (!type) fail("campo " + def.name + ": tipo desconhecido \"" + fieldtype + "\"");
       def.type = *type;
+      ranges_.push_back(packetIntegerRange(fieldtype));
       def.size = intAttribute(f, "WIDTH", def.name);
       def.scale = intAttribute(f, "DECIMALS", def.name);
       if (def.scale > 18)
@@ -137,24 +209,47 @@ class Reader {
       for (pugi::xml_attribute a : row.attributes()) {
         std::string_view name = a.name();
         if (name == "RowState") {
-          auto [p, ec] = std::from_chars(a.value(), a.value() + std::strlen(a.value()), img.state);
-          if (ec != std::errc() || *p != '\0')
-            fail("linha " + std::to_string(n) + ": RowState inválido");
+          img.state = rowState(a, n);
           continue;
         }
         auto it = columns_.find(std::string(name));
         if (it == columns_.end())
-          fail("linha " + std::to_string(n) + ": coluna desconhecida \"" + std::string(name) +
-               "\"");
-        const FieldDef& f = fields[it->second];
-        auto v = parsePacketValue(f, a.value());
-        if (!v)
-          fail("linha " + std::to_string(n) + ", campo " + f.name + ": valor \"" + a.value() +
-               "\" inválido para o tipo " + std::string(typeName(f.type)));
-        img.values[it->second] = std::move(*v);
+          fail("linha " + std::to_string(n) + ": coluna desconhecida \"" + shown(name) + "\"",
+               a.name());
+        img.values[it->second] = value(it->second, a, n);
       }
       images_.push_back(std::move(img));
     }
+  }
+
+  // A set of the bits 1 (replaced), 2 (deleted), 4 (inserted) and 8 (edited).
+  int rowState(pugi::xml_attribute a, int row) const {
+    std::string_view s = a.value();
+    int state = -1;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), state);
+    if (ec != std::errc() || p != s.data() + s.size() || state < 0 || state > 15)
+      fail("linha " + std::to_string(row) + ": RowState=\"" + shown(s) + "\" inválido", a.name());
+    return state;
+  }
+
+  db::Value value(int column, pugi::xml_attribute a, int row) const {
+    const FieldDef& f = ds_.fields()[column];
+    std::string_view s = a.value();
+    auto refuse = [&](const std::string& fault) {
+      fail("linha " + std::to_string(row) + ", campo " + f.name + ": " + fault, a.name());
+    };
+    auto v = parsePacketValue(f, s);
+    if (!v)
+      refuse("valor \"" + shown(s) + "\" inválido para o tipo " + std::string(typeName(f.type)));
+    const auto& range = ranges_[column];
+    if (range && (v->asInt() < range->least || v->asInt() > range->most))
+      refuse("valor " + std::string(s) + " fora do intervalo de " + std::to_string(range->least) +
+             " a " + std::to_string(range->most));
+    if (f.type == FieldType::String && f.size > 0 &&
+        characters(s) > static_cast<std::size_t>(f.size))
+      refuse("texto de " + std::to_string(characters(s)) +
+             " caracteres, mais que WIDTH=" + std::to_string(f.size));
+    return std::move(*v);
   }
 
   // Row images become records: an image that a log entry names as the new version of another
@@ -199,6 +294,11 @@ class Reader {
   };
 
   std::string source_;
+  std::string_view bytes_;
+  const char* text_ = nullptr;  // the UTF-8 text parsed in place
+  bool fromCp1252_ = false;
+  std::size_t skipped_ = 0;                          // a byte-order mark
+  std::vector<std::optional<IntegerRange>> ranges_;  // per field
   Dataset ds_;
   std::unordered_map<std::string, int> columns_;
   std::vector<int> log_;
@@ -208,18 +308,15 @@ class Reader {
 }  // namespace
 
 Dataset parsePacket(std::string_view bytes, const std::string& sourceName) {
-  return Reader(sourceName).read(bytes);
+  try {
+    return Reader(sourceName).read(bytes);
+  } catch (const std::bad_alloc&) {
+    throw PacketError(outOfMemory(sourceName, bytes.size()));
+  }
 }
 
 Dataset loadPacket(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in && !std::filesystem::exists(file))
-    throw PacketError("arquivo " + file.string() + ": não existe", DatasetErrorKind::FileNotFound,
-                      {.file = file.string()});
-  if (!in) throw PacketError("arquivo " + file.string() + ": não foi possível abrir");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw PacketError("arquivo " + file.string() + ": erro de leitura");
-  return parsePacket(bytes, file.string());
+  return parsePacket(readPacketFile(file), file.string());
 }
 
 void loadFromFile(Dataset& dataset, const std::filesystem::path& file) {

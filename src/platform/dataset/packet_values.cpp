@@ -71,6 +71,17 @@ std::optional<FieldType> fieldTypeFromPacket(std::string_view t, std::string_vie
   return std::nullopt;
 }
 
+std::optional<IntegerRange> packetIntegerRange(std::string_view t) {
+  if (t == "i1") return IntegerRange{INT8_MIN, INT8_MAX};
+  if (t == "ui1") return IntegerRange{0, UINT8_MAX};
+  if (t == "i2") return IntegerRange{INT16_MIN, INT16_MAX};
+  if (t == "ui2") return IntegerRange{0, UINT16_MAX};
+  if (t == "i4") return IntegerRange{INT32_MIN, INT32_MAX};
+  if (t == "ui4") return IntegerRange{0, UINT32_MAX};
+  if (t == "i8") return IntegerRange{INT64_MIN, INT64_MAX};
+  return std::nullopt;
+}
+
 std::string_view packetTypeName(FieldType type) {
   switch (type) {
     case FieldType::String:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "platform/dataset/errors.h"
@@ -41,6 +42,7 @@ class Writer {
       std::size_t start = i;
       if (!text::decodeUtf8(text, i, cp))
         throw PacketError("campo " + field + ": texto com UTF-8 inválido");
+      if (cp == 0) throw PacketError("campo " + field + ": texto com o caractere nulo (NUL)");
       switch (cp) {
         case '&':
           out_ += "&amp;";
@@ -119,6 +121,17 @@ class Writer {
             "\" Type=\"i4\" Roundtrip=\"True\"/></FIELD>";
   }
 
+  // A reader refuses text longer than its field's WIDTH.
+  static void checkWidth(const FieldDef& f, std::string_view text) {
+    if (f.type != FieldType::String || f.size <= 0) return;
+    auto chars = std::count_if(text.begin(), text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    if (chars > f.size)
+      throw PacketError("campo " + f.name + ": texto de " + std::to_string(chars) +
+                        " caracteres, mais que os " + std::to_string(f.size) + " do campo");
+  }
+
   // One ROW image; returns its 1-based position.
   int image(const std::vector<db::Value>& values, int state) {
     out_ += "<ROW";
@@ -129,7 +142,9 @@ class Writer {
       out_ += ' ';
       name(fields[i].name);
       out_ += "=\"";
-      escaped(packetValueText(fields[i], values[i]), fields[i].name);
+      std::string text = packetValueText(fields[i], values[i]);
+      checkWidth(fields[i], text);
+      escaped(text, fields[i].name);
       out_ += '"';
     }
     out_ += "/>";

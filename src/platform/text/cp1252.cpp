@@ -49,12 +49,16 @@ bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& cp) {
               : (b & 0xF8) == 0xF0 ? 3
                                    : -1;
   if (extra < 0 || bytes.size() - i <= static_cast<std::size_t>(extra)) return false;
-  cp = b & (0x7F >> extra);
+  char32_t c = b & (0x7F >> extra);
   for (int k = 1; k <= extra; ++k) {
-    auto c = static_cast<unsigned char>(bytes[i + k]);
-    if ((c & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (c & 0x3F);
+    auto next = static_cast<unsigned char>(bytes[i + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    c = (c << 6) | (next & 0x3F);
   }
+  // The shortest form only, and no surrogates: C0 80 is not another way to write NUL.
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  cp = c;
   i += static_cast<std::size_t>(extra) + 1;
   return true;
 }
@@ -66,12 +70,14 @@ int cp1252Byte(char32_t cp) {
   return -1;
 }
 
-bool isValidUtf8(std::string_view bytes) {
+std::size_t invalidUtf8At(std::string_view bytes) {
   char32_t cp = 0;
   for (std::size_t i = 0; i < bytes.size();)
-    if (!decodeUtf8(bytes, i, cp)) return false;
-  return true;
+    if (!decodeUtf8(bytes, i, cp)) return i;
+  return std::string_view::npos;
 }
+
+bool isValidUtf8(std::string_view bytes) { return invalidUtf8At(bytes) == std::string_view::npos; }
 
 std::string utf8ToCp1252(std::string_view utf8) {
   std::string out;

@@ -15,9 +15,11 @@ std::string utf8ToCp1252(std::string_view utf8);
 
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
+// Where the first malformed sequence starts, or npos when there is none.
+std::size_t invalidUtf8At(std::string_view bytes);
 
 // Reads the UTF-8 character at bytes[i] into cp and moves i past it; false when the sequence
-// there is malformed or cut short.
+// there is malformed, cut short, longer than needed or a surrogate.
 bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& cp);
 
 // The Windows-1252 byte of a code point, or -1 when the code page has none.
