@@ -175,8 +175,7 @@ void applyToFirebird(int applied) {
   int errors = 0;
   auto apply = [&](const char* what) {
     std::uint64_t before = conn->statementsRun();
-    line(what, rate(applied, seconds([&] { errors += dataset::applyAndCommit(*conn, ds); }),
-                    "rows"));
+    line(what, rate(applied, seconds([&] { errors += dataset::applyAndCommit(ds); }), "rows"));
     char figures[96];
     std::snprintf(figures, sizeof figures, "%.2f statements/row, %zu cached statements",
                   static_cast<double>(conn->statementsRun() - before) / applied,

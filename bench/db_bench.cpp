@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -43,18 +45,18 @@ int main(int argc, char** argv) {
         "VAL NUMERIC(14,2))");
     std::printf("forced writes %s, %d rows\n", forced ? "on" : "off", n);
 
-    conn->startTransaction();
+    auto inserts = std::make_unique<db::Transaction>(*conn);
     report(
         "insert, one transaction", perSecond(n, [&](int i) {
           conn->execute("INSERT INTO T VALUES (?, ?, ?)", {i, "nome", text::Currency::fromInt(i)});
         }));
-    conn->commit();
+    inserts->commit();
     int perStatement = forced ? n / 10 : n;
     report("insert, own transaction per statement", perSecond(perStatement, [&](int i) {
              conn->execute("INSERT INTO T VALUES (?, ?, ?)", {n + i, "nome", text::Currency{}});
            }));
 
-    conn->startTransaction();
+    auto selects = std::make_unique<db::Transaction>(*conn);
     report("point select by key, cached prepared statement", perSecond(n, [&](int i) {
              conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
            }));
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
              conn->dropCachedStatements();
              conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
            }));
-    conn->commit();
+    selects->commit();
+    selects.reset();
     conn.reset();
   }
   fs::remove(file);
