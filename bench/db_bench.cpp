@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/db/connection.h"
@@ -45,27 +44,30 @@ int main(int argc, char** argv) {
         "VAL NUMERIC(14,2))");
     std::printf("forced writes %s, %d rows\n", forced ? "on" : "off", n);
 
-    auto inserts = std::make_unique<db::Transaction>(*conn);
-    report(
-        "insert, one transaction", perSecond(n, [&](int i) {
-          conn->execute("INSERT INTO T VALUES (?, ?, ?)", {i, "nome", text::Currency::fromInt(i)});
-        }));
-    inserts->commit();
+    {
+      db::Transaction inserts(*conn);
+      report("insert, one transaction", perSecond(n, [&](int i) {
+               conn->execute("INSERT INTO T VALUES (?, ?, ?)",
+                             {i, "nome", text::Currency::fromInt(i)});
+             }));
+      inserts.commit();
+    }
     int perStatement = forced ? n / 10 : n;
     report("insert, own transaction per statement", perSecond(perStatement, [&](int i) {
              conn->execute("INSERT INTO T VALUES (?, ?, ?)", {n + i, "nome", text::Currency{}});
            }));
 
-    auto selects = std::make_unique<db::Transaction>(*conn);
-    report("point select by key, cached prepared statement", perSecond(n, [&](int i) {
-             conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
-           }));
-    report("point select by key, prepared every time", perSecond(n, [&](int i) {
-             conn->dropCachedStatements();
-             conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
-           }));
-    selects->commit();
-    selects.reset();
+    {
+      db::Transaction selects(*conn);
+      report("point select by key, cached prepared statement", perSecond(n, [&](int i) {
+               conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
+             }));
+      report("point select by key, prepared every time", perSecond(n, [&](int i) {
+               conn->dropCachedStatements();
+               conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
+             }));
+      selects.commit();
+    }
     conn.reset();
   }
   fs::remove(file);
