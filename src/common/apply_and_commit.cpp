@@ -4,8 +4,7 @@
 
 namespace incorpora {
 
-int ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds) {
-  return dataset::applyAndCommit(connection, cds);
-}
+// The dataset's provider holds the connection the changes go to.
+int ApplyAndCommit(dataset::Dataset& cds) { return dataset::applyAndCommit(cds); }
 
 }  // namespace incorpora

@@ -1,8 +1,5 @@
 #pragma once
 
-namespace incorpora::db {
-class Connection;
-}
 namespace incorpora::dataset {
 class Dataset;
 }
@@ -11,6 +8,6 @@ namespace incorpora {
 
 // Posts a pending edit and writes the dataset's changes in one transaction, committed only when
 // every row went through; nothing is shown. Returns the rows that failed.
-int ApplyAndCommit(db::Connection& connection, dataset::Dataset& cds);
+int ApplyAndCommit(dataset::Dataset& cds);
 
 }  // namespace incorpora

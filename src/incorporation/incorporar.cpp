@@ -12,8 +12,8 @@
 #include "incorporation/frm_incorpora.h"
 #include "incorporation/lock_advance.h"
 #include "incorporation/reports.h"
-#include "incorporation/run_transaction.h"
 #include "interchange/file_set.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 namespace {
@@ -120,7 +120,6 @@ bool TFRMINCORPORA::bookTheMonth() {
   } catch (const std::exception& e) {
     ui_.showMessage(message(std::string("O seguinte erro ocorreu:") + e.what(),
                             "INCORPORAÇÃO CANCELADA!", ui::Icon::Information));
-    RollbackOpenTransaction(dm_.Conexao.db());
     return false;
   }
 }
@@ -201,8 +200,8 @@ void TFRMINCORPORA::budgetRows() {
 }
 
 void TFRMINCORPORA::finalApply() {
-  db::Connection& db = dm_.Conexao.db();
-  BeginFinalApply(db);
+  // Any error undoes the whole apply: the scope rolls back unless committed.
+  db::Transaction apply(dm_.Conexao.db());
   int errors = 0;
   for (dataset::Dataset* ds : Stages->pendingDatasets())
     if (ds->changeCount() > 0) errors += ds->applyUpdates(0);
@@ -211,7 +210,8 @@ void TFRMINCORPORA::finalApply() {
         message("Ocorreram erros durante a incorporação do mês: " + std::to_string(Run.month) +
                     ". Favor entrar em contato com o suporte do sistema!",
                 "Atenção!", ui::Icon::Information));
-  EndFinalApply(db, errors > 0);
+  else
+    apply.commit();
 }
 
 void TFRMINCORPORA::journalOfEarlierMonths() {

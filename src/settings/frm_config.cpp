@@ -99,7 +99,7 @@ bool TFRMCONFIG::apply() {
                                      const std::exception&, dataset::ReconcileAction&) {
     error = std::current_exception();
   };
-  int failed = ApplyAndCommit(dm_.Conexao.db(), QLocal);
+  int failed = ApplyAndCommit(QLocal);
   QLocal.onReconcileError = nullptr;
   if (failed == 0) return true;
   try {

@@ -6,6 +6,7 @@
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/packet_edits.h"
 #include "platform/dataset/packet.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::testing {
 namespace {
@@ -303,7 +304,7 @@ class FailingStages : public RecordingStages {
  public:
   explicit FailingStages(db::Connection& db) : db_(db) {}
   void incorporateCarriedOver(RunContext&, ProgressBar&) override {
-    db_.startTransaction();
+    db::Transaction stage(db_);
     db_.execute("UPDATE TABEMPRESA SET NOME = 'ALTERADO' WHERE EMPRESA = 2");
     throw std::runtime_error("falha simulada");
   }

@@ -59,7 +59,7 @@ TEST_F(StartupTest, TheSharedDatasetsReadAndWriteThroughTheMainConnection) {
   EXPECT_EQ(ent.value("NOME").asText(), "CAMARA");
   ent.edit();
   ent.setValue("TRAVA", text::Date{2018, 4, 30});
-  ApplyAndCommit(dm->Conexao.db(), ent);
+  ApplyAndCommit(ent);
   EXPECT_EQ(db->queryOne("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2")->values()[0].asText(),
             "2018-04-30");
   EXPECT_EQ(dm->OpenCDSAUX("SELECT COUNT(*) FROM TABEMPRESA").value(0).asInt(), 2);

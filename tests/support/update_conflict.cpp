@@ -2,13 +2,14 @@
 
 #include <thread>
 
+#include "platform/db/transaction.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {
 
 std::exception_ptr concurrentUpdateError(db::Connection& holder, const std::string& change,
                                          const std::string& conflicting) {
-  holder.startTransaction();
+  db::Transaction holding(holder);
   holder.execute(change);
   db::Connection other(clientLibrary(), embedded(holder.database()));
   std::int64_t otherId =
@@ -26,7 +27,7 @@ std::exception_ptr concurrentUpdateError(db::Connection& holder, const std::stri
   while (!watcher.queryOne(
       "SELECT 1 FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ? AND MON$STATE = 1", {otherId}))
     std::this_thread::yield();
-  holder.commit();
+  holding.commit();
   waiting.join();
   return error;
 }
