@@ -117,7 +117,8 @@ std::string VeluSettings::ResolveDatabasePath(const std::string& kind) const {
   return {};
 }
 
-bool VeluSettings::DatabaseReachable(const std::string& fileName, const std::string& kind) const {
+bool VeluSettings::DatabaseReachable(const std::string& fileName, const std::string& kind,
+                                     std::string* cause) const {
   std::string dll = ReadString("DLL", "fbclient.dll");
   std::string baseKind = kind;
   if (std::size_t d = baseKind.find('D'); d != std::string::npos) baseKind[d] = 'B';
@@ -126,6 +127,9 @@ bool VeluSettings::DatabaseReachable(const std::string& fileName, const std::str
     db::Connection probe(ClientLibraryName(dll), ConnectionParams(path));
     probe.close();
     return true;
+  } catch (const std::exception& e) {
+    if (cause) *cause = e.what();
+    return false;
   } catch (...) {
     return false;
   }
