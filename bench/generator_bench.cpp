@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.2f s %8llu statements\n", "staging tables, amendments", secondsSince(start),
               static_cast<unsigned long long>(db->statementsRun() - statements));
 
-  generator::MonthFill fill(*db, everyEntity, year);
+  generator::MonthFill fill(*db, everyEntity, year, 12);
   double total = 0;
   for (int month = 1; month <= 12; ++month) {
     auto before = db->statementsRun();

@@ -158,7 +158,7 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   FillAmendments(db, filter);
   Bar1.Max = month;
   wait.Progress.Max = month;
-  MonthFill fill(db, filter, std::stoi(year));
+  MonthFill fill(db, filter, std::stoi(year), month);
   for (int m = 1; m <= month; ++m) {
     fill.fill(m);
     Bar1.Position = m;

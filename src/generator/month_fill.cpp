@@ -66,26 +66,27 @@ constexpr const char* kFallbackPairs =
 
 }  // namespace
 
-MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year)
-    : db_(db), filter_(filter), year_(year), carriedOver_(db, std::move(filter), year) {}
+MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year, int lastMonth)
+    : db_(db),
+      filter_(filter),
+      year_(year),
+      lastMonth_(lastMonth),
+      carriedOver_(db, std::move(filter), year, lastMonth) {}
 
 void MonthFill::fill(int month) {
-  Date ini{year_, month, 1};
   Date fim{year_, month, Date::daysInMonth(year_, month)};
   loadDirectories();
   carriedOver_.fill(month, fim);
-  ExpenditureSums expenditureOfMonth = generator::expenditureOfMonth(db_, filter_, ini, fim);
-  RevenueSums revenueOfMonth = generator::revenueOfMonth(db_, filter_, ini, fim);
-  if (summarised_ > 0 && summarised_ == month - 1) {
-    expenditureToDate_.add(expenditureOfMonth);
-    revenueToDate_.add(revenueOfMonth);
-  } else {
-    expenditureToDate_ = expenditureToDate(db_, filter_, fim);
-    revenueToDate_ = revenueToDate(db_, filter_, fim);
+  if (!yearSums_) yearSums_.emplace(db_, filter_, year_, lastMonth_);
+  if (summarised_ != month - 1) {
+    expenditureToDate_ = yearSums_->expenditureBefore();
+    for (int m = 1; m < month; ++m) expenditureToDate_.add(yearSums_->expenditureOf(m));
   }
+  expenditureToDate_.add(yearSums_->expenditureOf(month));
+  revenueToDate_ = yearSums_->revenueToDate(month);
   summarised_ = month;
-  revenue(month, revenueOfMonth);
-  expenditure(month, expenditureOfMonth);
+  revenue(month, yearSums_->revenueOf(month));
+  expenditure(month, yearSums_->expenditureOf(month));
 }
 
 void MonthFill::loadDirectories() {
