@@ -26,22 +26,19 @@ std::string commitmentsSql(const std::string& filter) {
   return "SELECT DESDIS.RPROC, " + yearOfOrigin("DESPES") +
          " ANO_RESTO, DESPES.CODLO_ANT, DESPES.CFPRO_ANT, DESPES.CATEC_ANT, DESPES.PKEMP, "
          "DESPES.DATAE, DESPES.VADEM FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA "
-         "WHERE DESDIS.BALCO LIKE '3211%' AND DESPES.DATAE <= ? AND (COALESCE(DESPES.TPEM, '') "
+         "WHERE DESDIS.BALCO LIKE '3211%' AND DESPES.DATAE + 0 <= ? AND (COALESCE(DESPES.TPEM, '') "
          "<> 'AN' OR DESPES.PKEMPA IS NULL) " +
          filter + " ORDER BY 1,2,3,4,5";
 }
 
-// Each movement: the commitment it belongs to, its date and its amount.
+// A commitment's annulments, liquidations and payments: date and amount. The date's "+ 0" keeps
+// the engine on the commitment's key rather than on the date's index.
 constexpr const char* kAnnulments =
-    "SELECT A.PKEMPA, A.DATAE, A.VADEM FROM DESPES A INNER JOIN DESPES D ON D.PKEMP=A.PKEMPA "
-    "INNER JOIN DESDIS ON DESDIS.FICHA=D.FICHA WHERE DESDIS.BALCO LIKE '3211%' AND A.TPEM='AN' "
-    "AND A.DATAE <= ?";
+    "SELECT DATAE, VADEM FROM DESPES WHERE PKEMPA = ? AND TPEM = 'AN' AND DATAE + 0 <= ?";
 constexpr const char* kLiquidations =
-    "SELECT L.PKEMP, L.DATAE, L.VADEM FROM DESLIQ L INNER JOIN DESPES D ON D.PKEMP=L.PKEMP "
-    "INNER JOIN DESDIS ON DESDIS.FICHA=D.FICHA WHERE DESDIS.BALCO LIKE '3211%' AND L.DATAE <= ?";
+    "SELECT DATAE, VADEM FROM DESLIQ WHERE PKEMP = ? AND DATAE + 0 <= ?";
 constexpr const char* kPayments =
-    "SELECT P.PKEMP, P.DTPAG, P.VAPAG FROM VIEWVAPAG P INNER JOIN DESPES D ON D.PKEMP=P.PKEMP "
-    "INNER JOIN DESDIS ON DESDIS.FICHA=D.FICHA WHERE DESDIS.BALCO LIKE '3211%' AND P.DTPAG <= ?";
+    "SELECT DTPAG, VAPAG FROM VIEWVAPAG WHERE PKEMP = ? AND DTPAG + 0 <= ?";
 
 constexpr const char* kInsert =
     "INSERT INTO INCORPAE (TIPO,PROCESSADO,ANO_RESTO,MES_LANC,CODLO,CFPRO,CATEC,VADEM,VALIQ,"
@@ -108,11 +105,9 @@ void CarriedOverFill::load() {
 }
 
 void CarriedOverFill::loadMovements(const std::string& sql, std::vector<Dated> Commitment::*into) {
-  for (auto rs = db_.query(sql, {lastDay_}); rs.next();) {
-    auto it = commitments_.find(rs[0].asInt());
-    if (it != commitments_.end() && !rs[2].isNull())
-      (it->second.*into).push_back({rs[1].asDate(), rs[2].asCurrency()});
-  }
+  for (auto& [pkemp, commitment] : commitments_)
+    for (auto rs = db_.query(sql, {pkemp, lastDay_}); rs.next();)
+      if (!rs[1].isNull()) (commitment.*into).push_back({rs[0].asDate(), rs[1].asCurrency()});
 }
 
 void CarriedOverFill::fill(int month, const text::Date& fim) {
