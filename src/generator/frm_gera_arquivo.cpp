@@ -14,6 +14,7 @@
 #include "generator/amendments_fill.h"
 #include "generator/entity_filter.h"
 #include "generator/file_set_export.h"
+#include "generator/generation_claim.h"
 #include "generator/month_fill.h"
 #include "generator/month_names.h"
 #include "generator/reports.h"
@@ -120,6 +121,14 @@ void TFrmGeraArquivo::btngerarClick() {
     m.owner = ui::Owner::application();
     ui_.showMessage(m);
     ActiveControl = "cmbentidade";
+    return;
+  }
+  auto claim = GenerationClaim::take(dm_.Conexao.LibraryName, dm_.Conexao.Params);
+  if (!claim) {
+    ui_.showMessage(message(
+        "Outra geração do arquivo de incorporação está em andamento nesta base de dados. Aguarde "
+        "o término dela e tente novamente.",
+        "Atenção", ui::Icon::Warning));
     return;
   }
   auto wait = std::make_unique<TfrmAguardeVista>(ui_);

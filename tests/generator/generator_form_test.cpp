@@ -11,6 +11,7 @@
 #include "app/tdm.h"
 #include "common/version.h"
 #include "generator/frm_gera_arquivo.h"
+#include "generator/generation_claim.h"
 #include "platform/dataset/packet.h"
 #include "support/entity_database.h"
 #include "support/installation_fixture.h"
@@ -197,6 +198,30 @@ TEST_F(GeneratorForm, ARunRemovesTheTemporariesOfAKilledOne) {
   auto files = filesIn(out);
   EXPECT_EQ(files.size(), 7u);
   for (const auto& [name, bytes] : files) EXPECT_FALSE(name.ends_with(".parcial")) << name;
+}
+
+TEST_F(GeneratorForm, ARunWhileAnotherHoldsTheDatabaseIsRefusedAndTouchesNothing) {
+  start();
+  std::string out = outFolder();
+  auto other = generator::GenerationClaim::take(dm_->Conexao.LibraryName, dm_->Conexao.Params);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(generator::GenerationClaim::take(dm_->Conexao.LibraryName, dm_->Conexao.Params),
+            nullptr);
+  generate(2, out);
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{
+                            "[Atenção] Outra geração do arquivo de incorporação está em andamento "
+                            "nesta base de dados. Aguarde o término dela e tente novamente."});
+  EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Warning);
+  EXPECT_TRUE(stagingTables().empty());
+  EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_FALSE(fs::exists(folder / "incorpa.txt"));
+
+  other.reset();
+  ui = ui::ScriptedUi({"nao"});
+  form_ = std::make_unique<TFrmGeraArquivo>(*dm_, ui);
+  form_->FormShow();
+  generate(2, out);
+  EXPECT_TRUE(form_->Generated) << "the claim goes with the run that held it";
 }
 
 TEST_F(GeneratorForm, MissingFloppyStopsBeforeWriting) {

@@ -116,18 +116,19 @@ void Connection::close() {
   }
 }
 
-Firebird::ITransaction* Connection::beginTransaction(bool readOnly) {
+Firebird::ITransaction* Connection::beginTransaction(bool readOnly, LockWait lockWait) {
   if (!attachment_) throw Error("A conexão com a base de dados não está aberta");
-  const unsigned char tpb[] = {isc_tpb_version3,
-                               static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
-                               isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+  const unsigned char tpb[] = {
+      isc_tpb_version3, static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
+      isc_tpb_read_committed, isc_tpb_rec_version,
+      static_cast<unsigned char>(lockWait == LockWait::Wait ? isc_tpb_wait : isc_tpb_nowait)};
   Status st(*lib_);
   return attachment_->startTransaction(&st, sizeof tpb, tpb);
 }
 
-void Connection::startTransaction() {
+void Connection::startTransaction(LockWait lockWait) {
   if (transaction_) throw Error("Já existe uma transação ativa nesta conexão");
-  transaction_ = beginTransaction(false);
+  transaction_ = beginTransaction(false, lockWait);
 }
 
 void Connection::commit() {

@@ -147,6 +147,10 @@ class Statement : public std::enable_shared_from_this<Statement> {
   bool cursorOpen_ = false;
 };
 
+// Whether a statement that meets a row another transaction has changed waits for it to end, or
+// fails at once with the update-conflict error.
+enum class LockWait { Wait, NoWait };
+
 // A database attachment. Only one explicit transaction at a time; without one, every
 // statement runs in a transaction of its own, committed at once.
 class Connection {
@@ -165,7 +169,7 @@ class Connection {
   bool connected() const { return attachment_ != nullptr; }
   void close();
 
-  void startTransaction();
+  void startTransaction(LockWait lockWait = LockWait::Wait);
   void commit();
   void rollback();
   bool inTransaction() const { return transaction_ != nullptr; }
@@ -189,7 +193,7 @@ class Connection {
   Connection() = default;
   void attach(const std::string& libraryName, const ConnectParams& params,
               const CreateOptions* create);
-  Firebird::ITransaction* beginTransaction(bool readOnly);
+  Firebird::ITransaction* beginTransaction(bool readOnly, LockWait lockWait = LockWait::Wait);
   std::shared_ptr<Statement> cached(const std::string& sql);
   // Text crosses this boundary as UTF-8 inside, the connection character set outside.
   std::string toDatabase(std::string_view utf8) const;
