@@ -171,6 +171,7 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   for (int m = 1; m <= month; ++m) {
     fill.fill(m);
     Bar1.Position = m;
+    Bar1.Repaint();
     wait.Progress.Position = m;
     wait.Repaint();
   }

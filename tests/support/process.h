@@ -14,7 +14,17 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs a program (argv[0] is its path) with no standard input and waits for it to end.
+// A program started and not yet waited for.
+struct RunningProcess {
+  int pid = -1;
+  std::string outFile, errFile;
+};
+
+// Starts a program (argv[0] is its path) with no standard input, in this process's environment.
+RunningProcess startProcess(const std::vector<std::string>& argv);
+// Waits for it to end.
+ProcessResult finishProcess(const RunningProcess& process);
+// Both: runs a program to its end.
 ProcessResult runProcess(const std::vector<std::string>& argv);
 
 }  // namespace incorpora::testing
