@@ -43,12 +43,10 @@ constexpr const char* kPairs =
     "DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, "
     "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA ";
 
-constexpr const char* kBudgetPairs =
-    "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,"
-    "DESDIS.FONCODIGO,DESDIS.ESFERA,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,"
-    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA FROM DESDIS LEFT JOIN DESPES ON "
-    "DESPES.FICHA=DESDIS.FICHA  WHERE EXTRA='N' AND DESPES.CATEC IS NOT NULL {f}GROUP BY "
-    "1,2,3,4,5,6,7,8,9,10,11,12,13,14 ";
+// Whether a budget allocation has a commitment with a category: the pairs above then hold one.
+constexpr const char* kAnyBudgetPair =
+    "SELECT FIRST 1 1 FROM DESDIS INNER JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA WHERE "
+    "EXTRA='N' AND DESPES.CATEC IS NOT NULL {f}";
 
 // When no budget allocation has a commitment, the first budget allocation is exported anyway.
 constexpr const char* kFallbackPairs =
@@ -158,7 +156,7 @@ const std::vector<db::Row>& MonthFill::allocationPairs() {
     for (auto rs = db_.query(text, params); rs.next();) rows.push_back(rs.row());
     return rows;
   };
-  pairs_ = run(kBudgetPairs).empty() ? run(kFallbackPairs) : run(kPairs);
+  pairs_ = run(kAnyBudgetPair).empty() ? run(kFallbackPairs) : run(kPairs);
   return *pairs_;
 }
 
