@@ -1,10 +1,16 @@
 // Generator figures: the month-by-month summary of a scenario entity's year, as the generation
 // run makes it (amendments, then months 1..12), and the export of the file set. Prints the time
-// and the statements of each month and the peak memory. Usage: bench_generator [pequeno|grande]
+// and the statements of each month, the bound for the twelve months (one pass over the year's
+// movements grouped by month, and the writing of the same staging rows) with the ratio to it,
+// and the peak memory.
+//
+// Usage: bench_generator [pequeno|grande] [--base FILE] [--arquivos DIR]
+//   --base FILE     the entity database: built there when missing, otherwise reused as it is
+//                   (the large one takes about a minute to build)
+//   --arquivos DIR  keeps the file set there, e.g. to compare two builds with cmp
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +20,10 @@
 #include "generator/file_set_export.h"
 #include "generator/month_fill.h"
 #include "generator/staging_tables.h"
+#include "platform/db/transaction.h"
+#include "interchange/staging_tables.h"
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "scenario/build.h"
 #include "scenario/schema.h"
 #include "timing.h"
@@ -26,51 +35,141 @@ namespace fs = std::filesystem;
 using bench::Clock;
 using bench::secondsSince;
 
+struct Options {
+  bool large = false;
+  fs::path base;
+  fs::path files;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "grande") {
+      o.large = true;
+    } else if (arg == "--base" && i + 1 < argc) {
+      o.base = argv[++i];
+    } else if (arg == "--arquivos" && i + 1 < argc) {
+      o.files = argv[++i];
+    } else if (arg != "pequeno") {
+      std::fprintf(stderr,
+                   "uso: bench_generator [pequeno|grande] [--base ARQUIVO] "
+                   "[--arquivos PASTA]\n");
+      std::exit(2);
+    }
+  }
+  return o;
+}
+
 long peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024;
 }
 
-std::unique_ptr<db::Connection> entityDatabase(const scenario::Scenario& s, const fs::path& file,
-                                               const std::string& library) {
+db::ConnectParams embedded(const fs::path& file) {
   db::ConnectParams params;
   params.database = file.string();
   params.user = scenario::kDatabaseUser;
-  auto conn = db::Connection::create(library, params);
+  return params;
+}
+
+void buildEntity(bool large, const fs::path& file, const std::string& library) {
+  auto start = Clock::now();
+  auto description = scenario::describeScenario(
+      {1, large ? scenario::ScenarioSize::Large : scenario::ScenarioSize::Small});
+  auto conn = db::Connection::create(library, embedded(file));
   scenario::createYearlyObjects(*conn);
-  scenario::writeBooks(s, s.entity, *conn);
-  return conn;
+  scenario::writeBooks(description, description.entity, *conn);
+  std::printf("entity built in %.1f s: %s\n", secondsSince(start), file.c_str());
+}
+
+long long count(db::Connection& db, const std::string& sql) {
+  return static_cast<long long>((*db.queryOne(sql))[0].asInt());
+}
+
+// One pass over the year: every movement the months sum, grouped by allocation (or revenue
+// code) and month.
+double onePass(db::Connection& db, int year) {
+  const text::Date end{year, 12, 31};
+  const char* passes[] = {
+      "SELECT DESPES.FICHA, DESPES.CATEC, EXTRACT(MONTH FROM DESPES.DATAE), SUM(DESPES.VADEM) "
+      "FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA WHERE DESPES.DATAE <= ? "
+      "GROUP BY 1, 2, 3",
+      "SELECT DESPES.FICHA, DESPES.CATEC, EXTRACT(MONTH FROM VIEWLIQ.DATAE), SUM(VIEWLIQ.VADEM) "
+      "FROM VIEWLIQ INNER JOIN DESPES ON DESPES.PKEMP = VIEWLIQ.PKEMP INNER JOIN DESDIS ON "
+      "DESDIS.FICHA = DESPES.FICHA WHERE VIEWLIQ.DATAE <= ? AND DESDIS.EXTRA = 'N' GROUP BY 1, 2, "
+      "3",
+      "SELECT DESPES.FICHA, DESPES.CATEC, EXTRACT(MONTH FROM VIEWVAPAG.DTPAG), "
+      "SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES ON DESPES.PKEMP = VIEWVAPAG.PKEMP "
+      "INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA WHERE VIEWVAPAG.DTPAG <= ? GROUP BY 1, 2, "
+      "3",
+      "SELECT RECDIS.CODRE, EXTRACT(MONTH FROM RECEIT.DTLAN), SUM(RECEIT.VAREC) FROM RECEIT LEFT "
+      "JOIN RECDIS ON RECDIS.FICHA = RECEIT.FICHA WHERE RECDIS.FICHA > 0 AND RECEIT.DTLAN <= ? "
+      "GROUP BY 1, 2",
+  };
+  auto start = Clock::now();
+  for (const char* sql : passes)
+    for (auto rs = db.query(sql, {end}); rs.next();) {
+    }
+  return secondsSince(start);
+}
+
+// Writes the staging rows the twelve months wrote, again, into tables of the same shape.
+double writeAgain(db::Connection& db) {
+  for (const auto& table : interchange::kStagingTables) {
+    std::string name(table.name);
+    if (name != "INCORPA" && name != "INCORPAE") continue;
+    std::string create(table.create);
+    create.replace(create.find(name), name.size(), "BENCH_" + name);
+    db.execute(create);
+  }
+  double seconds = 0;
+  for (const char* name : {"INCORPA", "INCORPAE"}) {
+    std::vector<db::Row> rows;
+    for (auto rs = db.query(std::string("SELECT * FROM ") + name); rs.next();)
+      rows.push_back(rs.row());
+    std::string marks;
+    for (std::size_t i = 0; i < rows.front().size(); ++i) marks += i ? ",?" : "?";
+    std::string sql = std::string("INSERT INTO BENCH_") + name + " VALUES (" + marks + ")";
+    auto start = Clock::now();
+    db::Transaction tx(db);
+    for (const db::Row& row : rows) db.execute(sql, row.values());
+    tx.commit();
+    seconds += secondsSince(start);
+  }
+  return seconds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  bool large = argc > 1 && std::string(argv[1]) == "grande";
+  Options options = parse(argc, argv);
   const char* library = std::getenv("INCORPORA_FBCLIENT");
   const std::string libraryName = library && *library ? library : "libfbclient.so.2";
   fs::path dir =
       fs::temp_directory_path() / ("incorpora-generator-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir / "arquivos");
-
-  auto description = scenario::describeScenario(
-      {1, large ? scenario::ScenarioSize::Large : scenario::ScenarioSize::Small});
-  auto start = Clock::now();
-  auto db = entityDatabase(description, dir / "VELU2018.FDB", libraryName);
-  std::printf("entity: %zu allocations, %zu commitments (built in %.1f s)\n",
-              description.entity.allocations.size(), description.entity.commitments.size(),
-              secondsSince(start));
+  fs::path files = options.files.empty() ? dir / "arquivos" : options.files;
+  fs::create_directories(dir);
+  fs::create_directories(files);
+  fs::path base = options.base.empty() ? dir / "base.fdb" : options.base;
+  if (!fs::exists(base)) buildEntity(options.large, base, libraryName);
+  fs::copy_file(base, dir / "VELU2018.FDB");
+  auto db = std::make_unique<db::Connection>(libraryName, embedded(dir / "VELU2018.FDB"));
+  const int year = static_cast<int>(count(*db, "SELECT MEXER FROM CADCLI"));
+  std::printf("entity: %lld allocations, %lld commitments\n",
+              count(*db, "SELECT COUNT(*) FROM DESDIS"), count(*db, "SELECT COUNT(*) FROM DESPES"));
 
   generator::EntityFilter everyEntity;
   auto statements = db->statementsRun();
-  start = Clock::now();
+  auto start = Clock::now();
   generator::RecreateStagingTables(*db);
   generator::FillAmendments(*db, everyEntity);
   std::printf("%-28s %8.2f s %8llu statements\n", "staging tables, amendments", secondsSince(start),
               static_cast<unsigned long long>(db->statementsRun() - statements));
 
-  generator::MonthFill fill(*db, everyEntity, description.options.year);
+  generator::MonthFill fill(*db, everyEntity, year, 12);
   double total = 0;
   for (int month = 1; month <= 12; ++month) {
     auto before = db->statementsRun();
@@ -86,9 +185,16 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.2f s\n", "twelve months", total);
 
   start = Clock::now();
-  generator::ExportFileSet(*db, everyEntity, 12, (dir / "arquivos").string() + "/", "1.0.0.0");
+  generator::ExportFileSet(*db, everyEntity, 12, files.string() + "/", "1.0.0.0");
   std::printf("%-28s %8.2f s  (INCORPA.XML %.1f MB)\n", "export of the file set",
-              secondsSince(start), fs::file_size(dir / "arquivos" / "INCORPA.XML") / 1048576.0);
+              secondsSince(start), fs::file_size(files / "INCORPA.XML") / 1048576.0);
+
+  double pass = onePass(*db, year);
+  double writing = writeAgain(*db);
+  std::printf("%-28s %8.2f s\n", "one pass over the year", pass);
+  std::printf("%-28s %8.2f s\n", "writing the staging rows", writing);
+  std::printf("%-28s %8.2f   (twelve months / (one pass + writing))\n", "ratio to the bound",
+              total / (pass + writing));
   std::printf("%-28s %8ld MB\n", "peak memory", peakMegabytes());
   db.reset();
   fs::remove_all(dir);

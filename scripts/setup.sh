@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libpugixml-dev libgtest-dev
   xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation
 )
@@ -18,6 +18,15 @@ done
 if ((${#missing[@]})); then
   echo "Instalando: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # The Firebird server package must not start the system's service: the tests start a private
+  # server of their own on loopback. A policy that refuses every start is put in place for the
+  # install when the machine has none.
+  policy=/usr/sbin/policy-rc.d
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' >"$policy"
+    chmod +x "$policy"
+    trap 'rm -f "$policy"' EXIT
+  fi
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

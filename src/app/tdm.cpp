@@ -51,13 +51,16 @@ void TDM::ConexaoBeforeConnect() {
   Conexao.Close();
   std::string year = settings_.ReadString("ano", "2015").substr(0, 4);
   std::string fileName = "VELU" + year + ".FDB";
-  if (settings_.DatabaseReachable(fileName, "D")) {
+  std::string cause;
+  if (settings_.DatabaseReachable(fileName, "D", &cause)) {
     Conexao.LibraryName = library;
     Conexao.Params = settings_.ConnectionParams(settings_.ResolveDatabasePath("B") + fileName);
   } else {
-    app_.ui().showMessage(DatabaseErrorBox(
+    ui::Message box = DatabaseErrorBox(
         "Base de Dados do sistema não encontrada " + fileName + "!!! O Sistema será finalizado.",
-        ui::Owner::application()));
+        ui::Owner::application());
+    box.detail = cause;
+    app_.ui().showMessage(box);
     app_.Terminate();
   }
 }
@@ -103,6 +106,7 @@ dataset::Dataset& TDM::OpenCdsEnt(std::int64_t cod) {
 void TDM::DataModuleCreate() {
   Conexao.Open();
   if (!QRCLIENTE) QRCLIENTE = qrAtualiza.OpenOne(kClientStatement);
+  if (!QRCLIENTE) throw db::Error("O cadastro do cliente (CADCLI) não tem registro.");
   std::string fiscalYear = ClientText("MEXER");
   auto dataAccess = std::make_shared<TPCASPDataVELU>(Conexao, plano);
   std::string state = ClientText("EST");

@@ -117,7 +117,8 @@ std::string VeluSettings::ResolveDatabasePath(const std::string& kind) const {
   return {};
 }
 
-bool VeluSettings::DatabaseReachable(const std::string& fileName, const std::string& kind) const {
+bool VeluSettings::DatabaseReachable(const std::string& fileName, const std::string& kind,
+                                     std::string* cause) const {
   std::string dll = ReadString("DLL", "fbclient.dll");
   std::string baseKind = kind;
   if (std::size_t d = baseKind.find('D'); d != std::string::npos) baseKind[d] = 'B';
@@ -126,6 +127,9 @@ bool VeluSettings::DatabaseReachable(const std::string& fileName, const std::str
     db::Connection probe(ClientLibraryName(dll), ConnectionParams(path));
     probe.close();
     return true;
+  } catch (const std::exception& e) {
+    if (cause) *cause = e.what();
+    return false;
   } catch (...) {
     return false;
   }
@@ -160,8 +164,13 @@ std::string ClientLibraryName(const std::string& dllSetting) {
 
 std::string ConnectionTarget(const std::string& database) {
   std::size_t colon = database.find(':');
-  bool toServer = colon != std::string::npos && colon > 1 &&
-                  database.substr(0, colon).find_first_of("\\/") == std::string::npos;
+  std::string host = colon == std::string::npos ? "" : database.substr(0, colon);
+  // A server may name its port: "host/3051:path".
+  std::size_t slash = host.find('/');
+  bool port = slash != std::string::npos && slash + 1 < host.size() &&
+              host.find_first_not_of("0123456789", slash + 1) == std::string::npos;
+  std::string name = port ? host.substr(0, slash) : host;
+  bool toServer = name.size() > 1 && name.find_first_of("\\/") == std::string::npos;
   return toServer ? database : os::nativePath(database);
 }
 

@@ -32,8 +32,10 @@ class VeluSettings {
 
   // Folder prefix of a database kind: "B" the yearly database, "TB" the chart of accounts.
   std::string ResolveDatabasePath(const std::string& kind) const;
-  // Whether a connection to fileName of kind ("D" or "TD") opens.
-  bool DatabaseReachable(const std::string& fileName, const std::string& kind) const;
+  // Whether a connection to fileName of kind ("D" or "TD") opens; when it does not, cause
+  // (if given) receives Firebird's own text of why.
+  bool DatabaseReachable(const std::string& fileName, const std::string& kind,
+                         std::string* cause = nullptr) const;
 
   // User and password of every connection the program opens, to database.
   db::ConnectParams ConnectionParams(const std::string& database) const;

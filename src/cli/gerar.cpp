@@ -1,9 +1,12 @@
+#include <charconv>
 #include <iostream>
 
+#include "app/tdm.h"
 #include "cli/options.h"
 #include "cli/report_files.h"
 #include "cli/session.h"
 #include "generator/frm_gera_arquivo.h"
+#include "platform/os/paths.h"
 
 namespace incorpora::cli {
 namespace {
@@ -15,11 +18,28 @@ struct GerarArgs {
   std::string reports = ".";
 };
 
+int monthNumber(const std::string& text) {
+  int month = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), month);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || month < 1 ||
+      month > 12)
+    throw std::invalid_argument("mês inválido \"" + text +
+                                "\": informe o número do mês, de 1 a 12");
+  return month;
+}
+
+// The target is a folder: the file names go inside it.
+std::string asFolder(std::string folder) {
+  if (!os::endsWithSeparator(folder)) folder += '/';
+  return folder;
+}
+
 GerarArgs parse(const Args& args) {
   GerarArgs g;
-  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+  if (args.size() % 2 != 0) throw std::invalid_argument("falta o valor de " + args.back());
+  for (std::size_t i = 0; i < args.size(); i += 2) {
     if (args[i] == "--mes")
-      g.month = std::stoi(args[i + 1]);
+      g.month = monthNumber(args[i + 1]);
     else if (args[i] == "--entidade")
       g.entity = args[i + 1];
     else if (args[i] == "--destino")
@@ -29,16 +49,43 @@ GerarArgs parse(const Args& args) {
     else
       throw std::invalid_argument("opção desconhecida: " + args[i]);
   }
-  if (args.size() % 2 != 0) throw std::invalid_argument("falta o valor de " + args.back());
-  if (g.month < 1 || g.month > 12) throw std::invalid_argument("informe --mes de 1 a 12");
+  if (g.month == 0) throw std::invalid_argument("informe --mes, de 1 a 12");
+  if (g.target.empty()) throw std::invalid_argument("informe a pasta de destino (--destino)");
+  g.target = asFolder(g.target);
   return g;
 }
 
-// The entity box's item of that code, or -1.
-int entityItem(const generator::TFrmGeraArquivo& form, const std::string& code) {
-  for (std::size_t i = 0; i < form.cmbentidade.Items.size(); ++i)
-    if (form.cmbentidade.Items[i].rfind(code + "-", 0) == 0) return static_cast<int>(i);
-  return -1;
+// Says which months the form offers when the one asked is not among them.
+bool monthOffered(const generator::TFrmGeraArquivo& form, int month) {
+  const auto& months = form.combomes.Items;
+  if (month <= static_cast<int>(months.size())) return true;
+  std::cerr << "erro: o mês " << month << " não pode ser escolhido: ";
+  if (months.empty())
+    std::cerr << "nenhum mês é oferecido, o livro caixa (ORDCAI) não tem lançamentos\n";
+  else
+    std::cerr << "os meses oferecidos vão até o último mês do livro caixa: " << months.front()
+              << " a " << months.back() << "\n";
+  return false;
+}
+
+// Chooses the entity of that code: an item of the entity box or, where the box is hidden
+// because the database holds one entity, that entity itself.
+bool chooseEntity(generator::TFrmGeraArquivo& form, app::TDM& dm, const std::string& code) {
+  auto& box = form.cmbentidade;
+  for (std::size_t i = 0; box.Visible && i < box.Items.size(); ++i)
+    if (box.Items[i].rfind(code + "-", 0) == 0) {
+      box.Select(static_cast<int>(i));
+      return true;
+    }
+  if (!box.Visible) {
+    dataset::Dataset& only = dm.OpenCDSAUX(
+        "select distinct desdis.empresa from desdis inner join tabempresa on "
+        "tabempresa.empresa=desdis.empresa");
+    for (only.first(); !only.eof(); only.next())
+      if (only.value("EMPRESA").asText() == code) return true;
+  }
+  std::cerr << "erro: a entidade " << code << " não tem fichas nesta base\n";
+  return false;
 }
 
 }  // namespace
@@ -60,15 +107,9 @@ int runGerar(const GlobalOptions& options, const Args& args) {
     if (!session.Start()) return 1;
     generator::TFrmGeraArquivo form(session.dm(), session.ui());
     form.FormShow();
-    if (g.month <= static_cast<int>(form.combomes.Items.size())) form.combomes.Select(g.month - 1);
-    if (!g.entity.empty()) {
-      int item = entityItem(form, g.entity);
-      if (item < 0) {
-        std::cerr << "erro: a entidade " << g.entity << " não tem fichas nesta base\n";
-        return 2;
-      }
-      form.cmbentidade.Select(item);
-    }
+    if (!monthOffered(form, g.month)) return 2;
+    form.combomes.Select(g.month - 1);
+    if (!g.entity.empty() && !chooseEntity(form, session.dm(), g.entity)) return 2;
     form.ComboBox1 = g.target;
     form.btngerarClick();
     if (form.Generated) std::cout << "arquivos gravados em: " << g.target << "\n";

@@ -33,6 +33,8 @@ app::Installation installationOf(const GlobalOptions& options) {
 Session::Session(const GlobalOptions& options) : ui_(readAnswers(options.answersFile)) {
   if (options.answers == "sim") ui_.setStandingAnswer(ui::Answer::Yes);
   if (options.answers == "nao") ui_.setStandingAnswer(ui::Answer::No);
+  // Nobody answers a run without an answers flag: each question takes its default button.
+  if (options.answers.empty() && options.answersFile.empty()) ui_.answerWithDefaults();
   ui_.setEcho(&std::cout);
   app_ = std::make_unique<app::Application>(ui_, installationOf(options));
 }

@@ -11,8 +11,10 @@
 namespace incorpora::cli {
 
 // A command's run in an installation, as the desktop program starts: every box is printed as a
-// line "[caption] text" on standard output and questions are answered from --sim, --nao or
-// --respostas; the main data module connects as at the program's start-up.
+// line "[caption] text" on standard output (a question's with " -> " and its answer, a box's
+// detail on a second line) and questions are answered from --sim, --nao or --respostas, or,
+// without any of them, by each box's default button (No where it names none); the main data
+// module connects as at the program's start-up.
 class Session {
  public:
   // Throws std::runtime_error when the answers file cannot be read.

@@ -1,5 +1,8 @@
 #include "generator/file_set_export.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
 #include "platform/dataset/provider.h"
@@ -8,8 +11,58 @@
 namespace incorpora::generator {
 namespace {
 
-std::filesystem::path target(const std::string& folder, const std::string& name) {
-  return std::filesystem::path(os::nativePath(folder + name));
+namespace fs = std::filesystem;
+
+fs::path target(const std::string& folder, const std::string& name) {
+  return fs::path(os::nativePath(folder + name));
+}
+
+// Each file is written under this suffix and takes its own name only once the whole set is
+// written, so that the folder never holds a mix of two sets nor a file cut short.
+constexpr const char* kPartial = ".parcial";
+
+std::vector<std::string> everyName() {
+  std::vector<std::string> names{interchange::kDecreeFile, interchange::kAccountsFile};
+  for (int m = 1; m <= 12; ++m) names.push_back(interchange::journalFile(m));
+  for (const char* name : {interchange::kSummaryFile, interchange::kAmendmentsFile,
+                           interchange::kCarriedOverFile, interchange::kVersionFile})
+    names.push_back(name);
+  return names;
+}
+
+// The files of a set being written: until moved into place they are only temporaries, which go
+// when the set is abandoned.
+class PendingSet {
+ public:
+  explicit PendingSet(std::string folder) : folder_(std::move(folder)) {}
+  ~PendingSet() {
+    for (const std::string& name : names_) {
+      std::error_code ignored;
+      fs::remove(temporary(name), ignored);
+    }
+  }
+  fs::path add(const std::string& name) {
+    names_.push_back(name);
+    return temporary(name);
+  }
+  void moveIntoPlace() {
+    for (const std::string& name : names_) fs::rename(temporary(name), target(folder_, name));
+    names_.clear();
+  }
+
+ private:
+  fs::path temporary(const std::string& name) const { return target(folder_, name + kPartial); }
+
+  std::string folder_;
+  std::vector<std::string> names_;
+};
+
+// What a run that was killed while writing left behind.
+void removeLeftovers(const std::string& folder) {
+  for (const std::string& name : everyName()) {
+    std::error_code ignored;
+    fs::remove(target(folder, name + kPartial), ignored);
+  }
 }
 
 void exportQuery(db::Connection& db, const std::string& sql, const db::Params& params,
@@ -44,21 +97,24 @@ void exportVersion(db::Connection& db, const std::filesystem::path& file,
 
 void ExportFileSet(db::Connection& db, const EntityFilter& filter, int month,
                    const std::string& folder, const std::string& version) {
-  exportQuery(db, "SELECT * FROM CADDECRETO", {}, target(folder, interchange::kDecreeFile));
+  removeLeftovers(folder);
+  PendingSet set(folder);
+  exportQuery(db, "SELECT * FROM CADDECRETO", {}, set.add(interchange::kDecreeFile));
   exportQuery(db, "SELECT * FROM CONPLA_TCE WHERE  USUARIO='T' ", {},
-              target(folder, interchange::kAccountsFile));
+              set.add(interchange::kAccountsFile));
   for (int m = 1; m <= month; ++m) {
     db::Params params{m};
     filter.bind(params);
     exportQuery(
         db,
         "SELECT * FROM CONDIA_TCE WHERE EXTRACT(MONTH FROM DATAE) = ? " + filter.sql("CONDIA_TCE"),
-        params, target(folder, interchange::journalFile(m)));
+        params, set.add(interchange::journalFile(m)));
   }
-  exportQuery(db, "SELECT * FROM INCORPA", {}, target(folder, interchange::kSummaryFile));
-  exportQuery(db, "SELECT * FROM INCORPAD", {}, target(folder, interchange::kAmendmentsFile));
-  exportQuery(db, "SELECT * FROM INCORPAE", {}, target(folder, interchange::kCarriedOverFile));
-  exportVersion(db, target(folder, interchange::kVersionFile), version);
+  exportQuery(db, "SELECT * FROM INCORPA", {}, set.add(interchange::kSummaryFile));
+  exportQuery(db, "SELECT * FROM INCORPAD", {}, set.add(interchange::kAmendmentsFile));
+  exportQuery(db, "SELECT * FROM INCORPAE", {}, set.add(interchange::kCarriedOverFile));
+  exportVersion(db, set.add(interchange::kVersionFile), version);
+  set.moveIntoPlace();
 }
 
 }  // namespace incorpora::generator

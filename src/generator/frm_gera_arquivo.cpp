@@ -16,6 +16,7 @@
 #include "generator/amendments_fill.h"
 #include "generator/entity_filter.h"
 #include "generator/file_set_export.h"
+#include "generator/generation_claim.h"
 #include "generator/month_fill.h"
 #include "generator/reports.h"
 #include "generator/staging_tables.h"
@@ -123,6 +124,14 @@ void TFrmGeraArquivo::btngerarClick() {
     ActiveControl = "cmbentidade";
     return;
   }
+  auto claim = GenerationClaim::take(dm_.Conexao.LibraryName, dm_.Conexao.Params);
+  if (!claim) {
+    ui_.showMessage(message(
+        "Outra geração do arquivo de incorporação está em andamento nesta base de dados. Aguarde "
+        "o término dela e tente novamente.",
+        "Atenção", ui::Icon::Warning));
+    return;
+  }
   auto wait = std::make_unique<TfrmAguardeVista>(ui_);
   wait->Tag = TfrmAguardeVista::kTagWithProgress;
   wait->Progress.Max = std::max(0, combomes.ItemIndex);
@@ -159,10 +168,11 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   FillAmendments(db, filter);
   Bar1.Max = month;
   wait.Progress.Max = month;
-  MonthFill fill(db, filter, std::stoi(year));
+  MonthFill fill(db, filter, std::stoi(year), month);
   for (int m = 1; m <= month; ++m) {
     fill.fill(m);
     Bar1.Position = m;
+    Bar1.Repaint();
     wait.Progress.Position = m;
     wait.Repaint();
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class TFrmGeraArquivo {
   struct ProgressBar {
     int Max = 100;
     int Position = 0;
+    std::function<void()> OnRepaint;  // the view shows Max and Position at once
+    void Repaint() const {
+      if (OnRepaint) OnRepaint();
+    }
   };
 
   TFrmGeraArquivo(app::TDM& dm, ui::Port& ui) : dm_(dm), ui_(ui) {}

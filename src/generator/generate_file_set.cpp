@@ -11,7 +11,7 @@ void GenerateFileSet(db::Connection& db, const EntityFilter& filter, int year, i
                      const std::string& folder, const std::string& version) {
   RecreateStagingTables(db);
   FillAmendments(db, filter);
-  MonthFill fill(db, filter, year);
+  MonthFill fill(db, filter, year, month);
   for (int m = 1; m <= month; ++m) fill.fill(m);
   ExportFileSet(db, filter, month, folder, version);
   DropStagingTables(db, false);

@@ -43,12 +43,10 @@ constexpr const char* kPairs =
     "DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, "
     "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA ";
 
-constexpr const char* kBudgetPairs =
-    "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,"
-    "DESDIS.FONCODIGO,DESDIS.ESFERA,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO,"
-    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA FROM DESDIS LEFT JOIN DESPES ON "
-    "DESPES.FICHA=DESDIS.FICHA  WHERE EXTRA='N' AND DESPES.CATEC IS NOT NULL {f}GROUP BY "
-    "1,2,3,4,5,6,7,8,9,10,11,12,13,14 ";
+// Whether a budget allocation has a commitment with a category: the pairs above then hold one.
+constexpr const char* kAnyBudgetPair =
+    "SELECT FIRST 1 1 FROM DESDIS INNER JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA WHERE "
+    "EXTRA='N' AND DESPES.CATEC IS NOT NULL {f}";
 
 // When no budget allocation has a commitment, the first budget allocation is exported anyway.
 constexpr const char* kFallbackPairs =
@@ -66,26 +64,27 @@ constexpr const char* kFallbackPairs =
 
 }  // namespace
 
-MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year)
-    : db_(db), filter_(filter), year_(year), carriedOver_(db, std::move(filter), year) {}
+MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year, int lastMonth)
+    : db_(db),
+      filter_(filter),
+      year_(year),
+      lastMonth_(lastMonth),
+      carriedOver_(db, std::move(filter), year, lastMonth) {}
 
 void MonthFill::fill(int month) {
-  Date ini{year_, month, 1};
   Date fim{year_, month, Date::daysInMonth(year_, month)};
   loadDirectories();
   carriedOver_.fill(month, fim);
-  ExpenditureSums expenditureOfMonth = generator::expenditureOfMonth(db_, filter_, ini, fim);
-  RevenueSums revenueOfMonth = generator::revenueOfMonth(db_, filter_, ini, fim);
-  if (summarised_ > 0 && summarised_ == month - 1) {
-    expenditureToDate_.add(expenditureOfMonth);
-    revenueToDate_.add(revenueOfMonth);
-  } else {
-    expenditureToDate_ = expenditureToDate(db_, filter_, fim);
-    revenueToDate_ = revenueToDate(db_, filter_, fim);
+  if (!yearSums_) yearSums_.emplace(db_, filter_, year_, lastMonth_);
+  if (summarised_ != month - 1) {
+    expenditureToDate_ = yearSums_->expenditureBefore();
+    for (int m = 1; m < month; ++m) expenditureToDate_.add(yearSums_->expenditureOf(m));
   }
+  expenditureToDate_.add(yearSums_->expenditureOf(month));
+  revenueToDate_ = yearSums_->revenueToDate(month);
   summarised_ = month;
-  revenue(month, revenueOfMonth);
-  expenditure(month, expenditureOfMonth);
+  revenue(month, yearSums_->revenueOf(month));
+  expenditure(month, yearSums_->expenditureOf(month));
 }
 
 void MonthFill::loadDirectories() {
@@ -157,7 +156,7 @@ const std::vector<db::Row>& MonthFill::allocationPairs() {
     for (auto rs = db_.query(text, params); rs.next();) rows.push_back(rs.row());
     return rows;
   };
-  pairs_ = run(kBudgetPairs).empty() ? run(kFallbackPairs) : run(kPairs);
+  pairs_ = run(kAnyBudgetPair).empty() ? run(kFallbackPairs) : run(kPairs);
   return *pairs_;
 }
 

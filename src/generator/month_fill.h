@@ -13,12 +13,14 @@
 
 namespace incorpora::generator {
 
-// Fills the staging tables with one month of the year: the carried-over commitments (INCORPAE)
-// and the revenue and expenditure rows (INCORPA). The directories that do not change during a
-// run are read once; filled month after month, each month reads only its own movements.
+// Fills the staging tables with the months of the year up to lastMonth, one at a time: the
+// carried-over commitments (INCORPAE) and the revenue and expenditure rows (INCORPA). The year's
+// movements are read in one pass, grouped by month, when the first month is filled; each month
+// then takes its own sums and the running sums up to it. The directories that do not change
+// during a run are read once.
 class MonthFill {
  public:
-  MonthFill(db::Connection& db, EntityFilter filter, int year);
+  MonthFill(db::Connection& db, EntityFilter filter, int year, int lastMonth);
   void fill(int month);
 
  private:
@@ -37,9 +39,11 @@ class MonthFill {
   db::Connection& db_;
   EntityFilter filter_;
   int year_;
+  int lastMonth_;
   CarriedOverFill carriedOver_;
-  // Year-to-date sums of the last month filled: the next month adds its own to them.
-  int summarised_ = 0;
+  std::optional<YearSums> yearSums_;
+  // Year-to-date expenditure of the last month filled: the next month adds its own to it.
+  int summarised_ = -1;
   ExpenditureSums expenditureToDate_;
   RevenueSums revenueToDate_;
   std::optional<std::vector<db::Row>> pairs_;

@@ -1,7 +1,5 @@
 #include "generator/summaries.h"
 
-#include <algorithm>
-
 namespace incorpora::generator {
 namespace {
 
@@ -10,26 +8,38 @@ std::optional<std::string> category(const db::Value& v) {
   return v.asText();
 }
 
-// Runs a "FICHA, CATEC, SUM" statement whose {f} marks where the entity filter goes.
-AllocationSums allocationSums(db::Connection& db, const EntityFilter& filter, std::string sql,
-                              db::Params params) {
-  AllocationSums sums;
-  for (auto rs = db.query(filter.applied(std::move(sql), "DESDIS", params), params); rs.next();)
-    sums[{rs[0].asInt(), category(rs[1])}] += rs[2].asCurrency();
-  return sums;
+// The month of a date within the year; 0 for a date before it.
+std::string monthOf(const std::string& date) {
+  return "CASE WHEN " + date + " < ? THEN 0 ELSE EXTRACT(MONTH FROM " + date + ") END";
 }
 
-RevenueSums revenueSums(db::Connection& db, const EntityFilter& filter, const std::string& window,
-                        db::Params params) {
-  std::string sql =
-      "SELECT RECDIS.CODRE,SUM(CAST(RECEIT.VAREC AS NUMERIC(18,2))) AS VAREC FROM RECEIT LEFT "
-      "JOIN RECDIS ON RECDIS.FICHA=RECEIT.FICHA WHERE RECDIS.FICHA >0 AND " +
-      window + " " + filter.sql("RECDIS") + " GROUP BY RECDIS.CODRE ";
-  filter.bind(params);
-  RevenueSums sums;
-  for (auto rs = db.query(sql, params); rs.next();)
-    sums.codes.emplace_back(rs[0], rs[1].asCurrency());
-  return sums;
+// "FICHA, CATEC, month, SUM" statements whose {f} marks where the entity filter goes; the
+// window parameters are the year's first day and the last month's last day.
+std::string committedSql() {
+  return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("DESPES.DATAE") +
+         ",SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
+         "DESPES.DATAE <=? {f} GROUP BY 1,2,3";
+}
+
+std::string liquidatedSql() {
+  return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("VIEWLIQ.DATAE") +
+         ",SUM(VIEWLIQ.VADEM) FROM VIEWLIQ INNER JOIN DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER "
+         "JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N' "
+         "{f} GROUP BY 1,2,3";
+}
+
+std::string paidSql() {
+  return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("VIEWVAPAG.DTPAG") +
+         ",SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES ON DESPES.PKEMP=VIEWVAPAG.PKEMP "
+         "INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWVAPAG.DTPAG <=? {f} GROUP BY "
+         "1,2,3";
+}
+
+std::string revenueSql(const EntityFilter& filter) {
+  return "SELECT RECDIS.CODRE," + monthOf("RECEIT.DTLAN") +
+         ",SUM(CAST(RECEIT.VAREC AS NUMERIC(18,2))) AS VAREC FROM RECEIT LEFT JOIN RECDIS ON "
+         "RECDIS.FICHA=RECEIT.FICHA WHERE RECDIS.FICHA >0 AND RECEIT.DTLAN <=? " +
+         filter.sql("RECDIS") + " GROUP BY 1,2";
 }
 
 }  // namespace
@@ -46,73 +56,51 @@ void ExpenditureSums::add(const ExpenditureSums& later) {
     for (const auto& [key, value] : *from) (*into)[key] += value;
 }
 
-void RevenueSums::add(const RevenueSums& later) {
-  for (const auto& [code, value] : later.codes) {
-    auto it = std::find_if(codes.begin(), codes.end(),
-                           [&](const auto& known) { return known.first == code; });
-    if (it == codes.end()) {
-      codes.emplace_back(code, value);
-    } else {
-      it->second += value;
-    }
+YearSums::YearSums(db::Connection& db, const EntityFilter& filter, int year, int lastMonth)
+    : expenditure_(lastMonth + 1), revenue_(lastMonth + 1) {
+  db::Params window{text::Date{year, 1, 1},
+                    text::Date{year, lastMonth, text::Date::daysInMonth(year, lastMonth)}};
+  readExpenditure(db, filter, window);
+  readRevenue(db, filter, window);
+}
+
+void YearSums::readExpenditure(db::Connection& db, const EntityFilter& filter,
+                               const db::Params& window) {
+  for (auto [sql, sums] : {std::pair{committedSql(), &ExpenditureSums::committed},
+                           std::pair{liquidatedSql(), &ExpenditureSums::liquidated},
+                           std::pair{paidSql(), &ExpenditureSums::paid}}) {
+    db::Params params = window;
+    std::string text = filter.applied(sql, "DESDIS", params);
+    for (auto rs = db.query(text, params); rs.next();)
+      (expenditure_.at(rs[2].asInt()).*sums)[{rs[0].asInt(), category(rs[1])}] +=
+          rs[3].asCurrency();
   }
 }
 
-ExpenditureSums expenditureOfMonth(db::Connection& db, const EntityFilter& filter,
-                                   const text::Date& ini, const text::Date& fim) {
-  ExpenditureSums s;
-  s.committed = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON "
-      "DESDIS.FICHA=DESPES.FICHA WHERE DATAE>=? AND DATAE<=? {f} GROUP BY "
-      "DESPES.FICHA,DESPES.CATEC",
-      {ini, fim});
-  s.liquidated = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWLIQ.VADEM) AS LIQ FROM VIEWLIQ INNER JOIN "
-      "DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-      "VIEWLIQ.DATAE >=? AND VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N' {f} GROUP BY "
-      "DESPES.FICHA,DESPES.CATEC",
-      {ini, fim});
-  s.paid = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES "
-      "ON DESPES.PKEMP=VIEWVAPAG.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-      "VIEWVAPAG.DTPAG>=? AND VIEWVAPAG.DTPAG<=? {f} GROUP BY DESPES.FICHA, DESPES.CATEC ",
-      {ini, fim});
-  return s;
+void YearSums::readRevenue(db::Connection& db, const EntityFilter& filter,
+                           const db::Params& window) {
+  db::Params params = window;
+  filter.bind(params);
+  for (auto rs = db.query(revenueSql(filter), params); rs.next();) {
+    if (revenueCodes_.empty() || !(revenueCodes_.back() == rs[0])) revenueCodes_.push_back(rs[0]);
+    revenue_.at(rs[1].asInt())[revenueCodes_.size() - 1] += rs[2].asCurrency();
+  }
 }
 
-ExpenditureSums expenditureToDate(db::Connection& db, const EntityFilter& filter,
-                                  const text::Date& fim) {
-  ExpenditureSums s;
-  s.committed = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON "
-      "DESDIS.FICHA=DESPES.FICHA WHERE DESPES.DATAE <=?  {f}GROUP BY DESPES.FICHA,DESPES.CATEC",
-      {fim});
-  s.liquidated = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC, SUM(VIEWLIQ.VADEM) AS LIQ FROM VIEWLIQ INNER JOIN "
-      "DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-      " VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N'  {f} GROUP BY DESPES.FICHA,DESPES.CATEC",
-      {fim});
-  s.paid = allocationSums(
-      db, filter,
-      "SELECT DESPES.FICHA,DESPES.CATEC,SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES ON "
-      "DESPES.PKEMP=VIEWVAPAG.PKEMP INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-      "VIEWVAPAG.DTPAG <=? {f} GROUP BY DESPES.FICHA,DESPES.CATEC",
-      {fim});
-  return s;
+RevenueSums YearSums::revenueOf(int month) const {
+  RevenueSums sums;
+  for (const auto& [code, value] : revenue_.at(month))
+    sums.codes.emplace_back(revenueCodes_[code], value);
+  return sums;
 }
 
-RevenueSums revenueOfMonth(db::Connection& db, const EntityFilter& filter, const text::Date& ini,
-                           const text::Date& fim) {
-  return revenueSums(db, filter, "RECEIT.DTLAN >=? AND RECEIT.DTLAN <=?", {ini, fim});
-}
-
-RevenueSums revenueToDate(db::Connection& db, const EntityFilter& filter, const text::Date& fim) {
-  return revenueSums(db, filter, "RECEIT.DTLAN <=?", {fim});
+RevenueSums YearSums::revenueToDate(int month) const {
+  std::map<std::size_t, text::Currency> toDate;
+  for (int m = 0; m <= month; ++m)
+    for (const auto& [code, value] : revenue_.at(m)) toDate[code] += value;
+  RevenueSums sums;
+  for (const auto& [code, value] : toDate) sums.codes.emplace_back(revenueCodes_[code], value);
+  return sums;
 }
 
 }  // namespace incorpora::generator

@@ -30,20 +30,33 @@ struct ExpenditureSums {
   void add(const ExpenditureSums& later);
 };
 
-// Revenue per revenue code, in the order the database returned the codes.
+// Revenue per revenue code, in the order the database sorts the codes.
 struct RevenueSums {
   std::vector<std::pair<db::Value, text::Currency>> codes;
-  void add(const RevenueSums& later);
 };
 
-// Movements dated from ini to fim.
-ExpenditureSums expenditureOfMonth(db::Connection& db, const EntityFilter& filter,
-                                   const text::Date& ini, const text::Date& fim);
-RevenueSums revenueOfMonth(db::Connection& db, const EntityFilter& filter, const text::Date& ini,
-                           const text::Date& fim);
-// Movements dated up to fim, with no lower bound.
-ExpenditureSums expenditureToDate(db::Connection& db, const EntityFilter& filter,
-                                  const text::Date& fim);
-RevenueSums revenueToDate(db::Connection& db, const EntityFilter& filter, const text::Date& fim);
+// The movements of months 1..last of the year, from one pass over them grouped by month. What
+// is dated before the year counts towards every month's year to date, as a window with no
+// lower bound has it.
+class YearSums {
+ public:
+  YearSums(db::Connection& db, const EntityFilter& filter, int year, int lastMonth);
+
+  const ExpenditureSums& expenditureOf(int month) const { return expenditure_.at(month); }
+  RevenueSums revenueOf(int month) const;
+  // Every code with revenue dated up to the month's end, with its sum.
+  RevenueSums revenueToDate(int month) const;
+  // Movements dated before the year.
+  const ExpenditureSums& expenditureBefore() const { return expenditure_.at(0); }
+
+ private:
+  void readExpenditure(db::Connection& db, const EntityFilter& filter, const db::Params& window);
+  void readRevenue(db::Connection& db, const EntityFilter& filter, const db::Params& window);
+
+  std::vector<ExpenditureSums> expenditure_;  // [0] before the year, [m] month m
+  std::vector<db::Value> revenueCodes_;       // every code read, in the database's order
+  // [0] before the year, [m] month m: the sum of each code by its place in revenueCodes_.
+  std::vector<std::map<std::size_t, text::Currency>> revenue_;
+};
 
 }  // namespace incorpora::generator

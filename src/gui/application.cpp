@@ -1,5 +1,7 @@
 #include "gui/application.h"
 
+#include <QSocketNotifier>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "gui/incorporation_window.h"
 #include "gui/qt_ui.h"
 #include "gui/settings_views.h"
+#include "platform/os/termination.h"
 
 namespace incorpora::gui {
 
@@ -39,18 +42,44 @@ MainForm createMainForm(app::Mode mode, app::TDM& dm, QtUi& ui) {
   return form;
 }
 
+// Asked to end (a logout, Ctrl+C), the program leaves its event loops and ends as when its
+// window is closed: the database is detached on the way out. A request heard before the main
+// loop runs is kept for it.
+class TerminationRequest {
+ public:
+  TerminationRequest() {
+    int requests = os::terminationRequests();
+    if (requests < 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(requests, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+      os::clearTerminationRequests();
+      made_ = true;
+      QCoreApplication::exit(0);
+    });
+  }
+  bool made() const { return made_; }
+
+ private:
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool made_ = false;
+};
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+  // The parameters as given: Qt takes its own options (such as -reverse) out of argv.
+  const std::vector<std::string> parameters(argv + 1, argv + argc);
   GuiApplication qt(argc, argv);
+  TerminationRequest termination;
   QtUi ui;
   registerSettingsViews(ui);
   app::Application app(ui, app::Installation::current());
   qt.setHandler(&app);
 
   std::unique_ptr<app::TDM> dm = app::CreateDataModule(app);
-  std::optional<app::Mode> mode =
-      app::ModeFromParameters(std::vector<std::string>(argv + 1, argv + argc));
+  // The database client took the signals for itself when it loaded.
+  os::terminationRequests();
+  std::optional<app::Mode> mode = app::ModeFromParameters(parameters);
   if (!mode) {
     ui.showMessage(app::WrongModeMessage());
     return 1;
@@ -58,7 +87,7 @@ int runApplication(int argc, char** argv) {
   if (app.Terminated()) return 1;
   MainForm form = createMainForm(*mode, *dm, ui);
   form.window->show();
-  return qt.exec();
+  return termination.made() ? 0 : qt.exec();
 }
 
 }  // namespace incorpora::gui

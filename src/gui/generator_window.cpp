@@ -63,6 +63,12 @@ GeneratorWindow::GeneratorWindow(generator::TFrmGeraArquivo& form) : form_(form)
   layout->addLayout(buttons);
   resize(720, 400);
 
+  // The run repaints the bar between months, before control comes back to the window.
+  form_.Bar1.OnRepaint = [this] {
+    Bar1->setMaximum(form_.Bar1.Max);
+    Bar1->setValue(form_.Bar1.Position);
+    Bar1->repaint();
+  };
   connect(choose, &QToolButton::clicked, this,
           [this] { run(&generator::TFrmGeraArquivo::ComboBox1ButtonClick); });
   connect(btngerar, &QPushButton::clicked, this,

@@ -19,6 +19,7 @@ class GeneratorWindow : public QWidget {
 
  public:
   explicit GeneratorWindow(generator::TFrmGeraArquivo& form);
+  ~GeneratorWindow() override { form_.Bar1.OnRepaint = nullptr; }
 
   QLabel* Label1;
   QComboBox* cmbentidade;

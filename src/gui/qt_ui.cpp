@@ -109,6 +109,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(const ui::Message& message, QWidget*
   if (message.defaultButton != ui::Answer::None) {
     box->setDefaultButton(qtButton(message.defaultButton));
   }
+  if (!message.detail.empty()) box->setDetailedText(displayText(message.detail));
   return box;
 }
 

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "app/tdm.h"
 #include "common/version.h"
 #include "generator/frm_gera_arquivo.h"
+#include "generator/generation_claim.h"
 #include "platform/dataset/packet.h"
 #include "support/entity_database.h"
 #include "support/installation_fixture.h"
@@ -148,6 +151,77 @@ TEST_F(GeneratorForm, EmptyPathWritesIntoTheCurrentFolder) {
   fs::current_path(before);
   EXPECT_TRUE(fs::exists(here / "INCORPA.XML"));
   EXPECT_TRUE(fs::exists(here / "INCORPA_DIARIO_01.XML"));
+}
+
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+  }
+  return files;
+}
+
+TEST_F(GeneratorForm, AFailedWriteLeavesTheEarlierSetWholeAndNoTemporaries) {
+  start();
+  std::string out = outFolder();
+  ui = ui::ScriptedUi({"nao"});
+  generate(2, out);
+  auto february = filesIn(out);
+  ASSERT_EQ(february.size(), 8u);
+  // Folders where INCORPAE.XML would be written make the writing of the set fail.
+  fs::remove(out + "INCORPAE.XML");
+  february.erase("INCORPAE.XML");
+  for (const char* blocker : {"INCORPAE.XML/x", "INCORPAE.XML.parcial/x"})
+    fs::create_directories(out + blocker);
+
+  ui = ui::ScriptedUi();
+  form_ = std::make_unique<TFrmGeraArquivo>(*dm_, ui);
+  form_->FormShow();
+  generate(3, out);
+  ASSERT_EQ(ui.lines().size(), 1u);
+  EXPECT_EQ(ui.lines()[0].rfind("[ATENÇÃO] O seguinte erro ocorreu:", 0), 0u) << ui.lines()[0];
+  EXPECT_NE(ui.lines()[0].find("INCORPAE.XML"), std::string::npos) << ui.lines()[0];
+  EXPECT_FALSE(form_->Generated);
+  EXPECT_EQ(filesIn(out), february) << "the earlier set is whole and no temporary is left";
+}
+
+TEST_F(GeneratorForm, ARunRemovesTheTemporariesOfAKilledOne) {
+  start();
+  std::string out = outFolder();
+  for (const char* left : {"INCORPA.XML.parcial", "INCORPA_DIARIO_07.XML.parcial"})
+    std::ofstream(out + left) << "<?xml";
+  ui = ui::ScriptedUi({"nao"});
+  generate(1, out);
+  EXPECT_TRUE(form_->Generated);
+  auto files = filesIn(out);
+  EXPECT_EQ(files.size(), 7u);
+  for (const auto& [name, bytes] : files) EXPECT_FALSE(name.ends_with(".parcial")) << name;
+}
+
+TEST_F(GeneratorForm, ARunWhileAnotherHoldsTheDatabaseIsRefusedAndTouchesNothing) {
+  start();
+  std::string out = outFolder();
+  auto other = generator::GenerationClaim::take(dm_->Conexao.LibraryName, dm_->Conexao.Params);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(generator::GenerationClaim::take(dm_->Conexao.LibraryName, dm_->Conexao.Params),
+            nullptr);
+  generate(2, out);
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{
+                            "[Atenção] Outra geração do arquivo de incorporação está em andamento "
+                            "nesta base de dados. Aguarde o término dela e tente novamente."});
+  EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Warning);
+  EXPECT_TRUE(stagingTables().empty());
+  EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_FALSE(fs::exists(folder / "incorpa.txt"));
+
+  other.reset();
+  ui = ui::ScriptedUi({"nao"});
+  form_ = std::make_unique<TFrmGeraArquivo>(*dm_, ui);
+  form_->FormShow();
+  generate(2, out);
+  EXPECT_TRUE(form_->Generated) << "the claim goes with the run that held it";
 }
 
 TEST_F(GeneratorForm, MissingFloppyStopsBeforeWriting) {

@@ -51,7 +51,7 @@ class StagingFill : public ::testing::Test {
   void run(int months, const EntityFilter& filter = {}) {
     generator::RecreateStagingTables(*db_);
     generator::FillAmendments(*db_, filter);
-    generator::MonthFill fill(*db_, filter, 2018);
+    generator::MonthFill fill(*db_, filter, 2018, months);
     for (int m = 1; m <= months; ++m) fill.fill(m);
   }
 

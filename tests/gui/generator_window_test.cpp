@@ -1,4 +1,5 @@
 #include <QPixmap>
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,28 @@ TEST_F(GeneratorWindowTest, TheWindowDrivesARun) {
   EXPECT_EQ(window.Bar1->value(), 2);
   EXPECT_EQ(window.Bar1->maximum(), 2);
   window.grab().save(QString::fromStdString((scratchDir() / "generator.png").string()));
+}
+
+TEST_F(GeneratorWindowTest, TheProgressBarMovesBetweenMonths) {
+  ui = ui::ScriptedUi({"nao"});
+  generator::TFrmGeraArquivo form(*dm_, ui);
+  gui::GeneratorWindow window(form);
+  window.show();
+  fs::path out = folder / "saida";
+  fs::create_directories(out);
+  window.combomes->setCurrentIndex(2);
+  window.ComboBox1->setText(QString::fromStdString(out.string() + "/"));
+  std::vector<std::pair<int, int>> shown;  // value and maximum, while the run goes on
+  QObject::connect(window.Bar1, &QProgressBar::valueChanged, [&](int value) {
+    shown.emplace_back(value, window.Bar1->maximum());
+    if (value == 1) {
+      const char* keep = std::getenv("INCORPORA_SCREENSHOTS");
+      fs::path folder = keep ? fs::path(keep) : scratchDir();
+      window.grab().save(QString::fromStdString((folder / "generator-mid-run.png").string()));
+    }
+  });
+  window.btngerar->click();
+  EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ TEST(QtMessageBox, ShowsTheMessageAsAsked) {
   EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
   EXPECT_EQ(box->parentWidget(), &owner);
+  EXPECT_TRUE(box->detailedText().isEmpty());
+  m.detail = "file /x/VELU2018.FDB is not a valid database";
+  EXPECT_EQ(makeMessageBox(m, &owner)->detailedText().toStdString(), m.detail);
 }
 
 TEST(QtMessageBox, ButtonsSpeakPortuguese) {

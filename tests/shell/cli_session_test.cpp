@@ -31,14 +31,15 @@ TEST_F(CliSessionTest, StartsLikeTheProgramAndPrintsTheTranscript) {
             "[Atenção] Esse módulo só pode ser executado pelo módulo principal do Sistema!\n");
 }
 
-TEST_F(CliSessionTest, AStartUpThatFailsEndsWithItsBoxesOneLineEach) {
+TEST_F(CliSessionTest, AStartUpThatFailsEndsWithItsBoxesOneLineEachAndFirebirdsCause) {
   std::string out = run("1", 1);
   EXPECT_TRUE(
       out.starts_with("[Erro na Base de Dados] Base de Dados do sistema não encontrada "
-                      "VELU2015.FDB!!! O Sistema será finalizado.\n[Atenção] O seguinte "
-                      "erro ocorreu... | Erro:"))
+                      "VELU2015.FDB!!! O Sistema será finalizado.\n[Erro na Base de Dados] I/O "
+                      "error during \"open\" operation for file "))
       << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_NE(out.find("\n[Atenção] O seguinte erro ocorreu... | Erro:"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
 }
 
 TEST_F(CliSessionTest, AnswersComeFromTheAnswersFileOrTheStandingAnswer) {
@@ -60,7 +61,18 @@ TEST_F(CliSessionTest, AnswersComeFromTheAnswersFileOrTheStandingAnswer) {
   yes.answers = "sim";
   cli::Session standing(yes);
   EXPECT_EQ(standing.ui().showMessage(question), ui::Answer::Yes);
-  ::testing::internal::GetCapturedStdout();
+
+  cli::Session unanswered{cli::GlobalOptions{}};
+  question.text = "Imprimir?";
+  EXPECT_EQ(unanswered.ui().showMessage(question), ui::Answer::No);
+  question.defaultButton = ui::Answer::Yes;
+  EXPECT_EQ(unanswered.Run(
+                [&] { return unanswered.ui().showMessage(question) == ui::Answer::Yes ? 0 : 1; }),
+            0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[Pergunta] Imprimir? -> não\n[Pergunta] Imprimir? -> sim\n"),
+            std::string::npos)
+      << out;
 
   options.answersFile = (folder / "nao-existe.txt").string();
   EXPECT_THROW(cli::Session{options}, std::runtime_error);

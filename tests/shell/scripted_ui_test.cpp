@@ -57,6 +57,46 @@ TEST(ScriptedUi, AStandingAnswerTakesTheFirstOrLastButton) {
   EXPECT_EQ(no.inputBox("Nova Pasta", "Digite o Nome:", "Nova Pasta"), "Nova Pasta");
 }
 
+TEST(ScriptedUi, WithoutAnswersEachQuestionTakesItsDefaultButtonAndTheEchoShowsIt) {
+  ScriptedUi ui({"sim"});
+  ui.answerWithDefaults();
+  std::ostringstream echo;
+  ui.setEcho(&echo);
+  auto withDefault = [](Buttons buttons, Answer chosen) {
+    Message m = question("?", buttons);
+    m.defaultButton = chosen;
+    return m;
+  };
+  EXPECT_EQ(ui.showMessage(question("a?")), Answer::Yes);
+  struct Case {
+    Message box;
+    Answer expected;
+  } cases[] = {
+      {question("b?"), Answer::No},
+      {question("?", Buttons::YesNoCancel), Answer::No},
+      {question("?", Buttons::OkCancel), Answer::Cancel},
+      {question("?", Buttons::RetryCancel), Answer::Cancel},
+      {question("?", Buttons::AbortRetryIgnore), Answer::Abort},
+      {withDefault(Buttons::YesNo, Answer::Yes), Answer::Yes},
+      {withDefault(Buttons::AbortRetryIgnore, Answer::Ignore), Answer::Ignore},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui.showMessage(c.box), c.expected) << c.box.text;
+  EXPECT_EQ(ui.inputBox("Nova Pasta", "Digite o Nome:", "Nova Pasta"), "Nova Pasta");
+  EXPECT_TRUE(echo.str().starts_with("[Pergunta] a? -> sim\n[Pergunta] b? -> não\n")) << echo.str();
+}
+
+TEST(ScriptedUi, ABoxsDetailIsEchoedOnALineOfItsOwn) {
+  ScriptedUi ui;
+  std::ostringstream echo;
+  ui.setEcho(&echo);
+  Message m = plainMessage("Base não encontrada");
+  m.detail = "file x is not a valid database";
+  ui.showMessage(m);
+  EXPECT_EQ(echo.str(),
+            "[Incorpora] Base não encontrada\n[Incorpora] file x is not a valid database\n");
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{"[Incorpora] Base não encontrada"});
+}
+
 TEST(ScriptedUi, InputBoxGivesTheDefaultBackWhenCancelled) {
   ScriptedUi ui({"Dados", "<cancelar>"});
   EXPECT_EQ(ui.inputBox("Nova Pasta", "Digite o Nome:", "Nova Pasta"), "Dados");

@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <fstream>
+#include <functional>
+
 #include "app/tdm.h"
 #include "common/apply_and_commit.h"
 #include "common/revenue_codes.h"
@@ -18,6 +21,12 @@ ui::Message databaseErrorBox(std::string text, ui::Owner owner = ui::Owner::appl
   m.caption = "Erro na Base de Dados";
   m.icon = Icon::Error;
   m.owner = std::move(owner);
+  return m;
+}
+
+// The box as shown, less Firebird's detail (its text is Firebird's own).
+ui::Message withoutDetail(ui::Message m) {
+  m.detail.clear();
   return m;
 }
 
@@ -79,8 +88,11 @@ TEST_F(StartupTest, WithoutTheSettingsFileTheDefaultYearsDatabaseIsNotFound) {
   auto dm = start();
   auto shown = ui.messages();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0], databaseErrorBox("Base de Dados do sistema não encontrada VELU2015.FDB!!! O "
-                                       "Sistema será finalizado."));
+  EXPECT_EQ(withoutDetail(shown[0]),
+            databaseErrorBox("Base de Dados do sistema não encontrada VELU2015.FDB!!! O "
+                             "Sistema será finalizado."));
+  EXPECT_NE(shown[0].detail.find("No such file or directory"), std::string::npos)
+      << shown[0].detail;
   EXPECT_TRUE(isConnectFailureBox(shown[1])) << shown[1].text;
   EXPECT_TRUE(application().Terminated());
   EXPECT_FALSE(dm->Conexao.Connected());
@@ -93,9 +105,52 @@ TEST_F(StartupTest, AnUnreachableDatabaseEndsTheProgram) {
   auto dm = start();
   auto shown = ui.messages();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0], databaseErrorBox("Base de Dados do sistema não encontrada VELU2019.FDB!!! O "
-                                       "Sistema será finalizado."));
+  EXPECT_EQ(withoutDetail(shown[0]),
+            databaseErrorBox("Base de Dados do sistema não encontrada VELU2019.FDB!!! O "
+                             "Sistema será finalizado."));
   EXPECT_TRUE(application().Terminated());
+}
+
+TEST_F(StartupTest, ADatabaseThatDoesNotOpenGetsFirebirdsCauseAsTheBoxsDetail) {
+  struct Case {
+    std::string what;
+    std::function<void(const std::filesystem::path&)> spoil;
+    std::string cause;
+  } cases[] = {
+      {"not a database",
+       [](const std::filesystem::path& file) { std::ofstream(file) << std::string(32768, 'x'); },
+       "is not a valid database"},
+      {"cut short",
+       [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 3 * 8192); },
+       "VELU2018.FDB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    writeIni(standardIni());
+    createYearlyDatabase().reset();
+    createChartDatabase();
+    c.spoil(yearlyDatabaseFile());
+    auto dm = start();
+    auto shown = ui.messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(withoutDetail(shown[0]),
+              databaseErrorBox("Base de Dados do sistema não encontrada VELU2018.FDB!!! O "
+                               "Sistema será finalizado."));
+    EXPECT_NE(shown[0].detail.find(c.cause), std::string::npos) << shown[0].detail;
+    EXPECT_TRUE(application().Terminated());
+  }
+}
+
+TEST_F(StartupTest, AMissingClientRecordIsADatabaseErrorOfStartUp) {
+  writeIni(standardIni());
+  createYearlyDatabase()->execute("DELETE FROM CADCLI");
+  createChartDatabase();
+  auto dm = start();
+  ASSERT_EQ(ui.messages().size(), 1u) << ui.lines().back();
+  EXPECT_NE(ui.messages()[0].text.find("CADCLI"), std::string::npos) << ui.lines()[0];
+  EXPECT_EQ(dm->PCASP_OBJ, nullptr);
 }
 
 TEST_F(StartupTest, AMissingClientLibraryIsNamed) {
@@ -111,8 +166,9 @@ TEST_F(StartupTest, AMissingClientLibraryIsNamed) {
                              "a opção \"Biblioteca para Conexão (II)\" .\r\rO Sistema será "
                              "finalizado.",
                              ui::Owner::none()));
-  EXPECT_EQ(shown[1], databaseErrorBox("Base de Dados do sistema não encontrada VELU2018.FDB!!! O "
-                                       "Sistema será finalizado."));
+  EXPECT_EQ(withoutDetail(shown[1]),
+            databaseErrorBox("Base de Dados do sistema não encontrada VELU2018.FDB!!! O "
+                             "Sistema será finalizado."));
   EXPECT_TRUE(application().Terminated());
 }
 

@@ -58,6 +58,9 @@ TEST(ConnectionTarget, ServersKeepTheirPathLocalPathsGetThisPlatformsSeparators)
             "srv:C:\\VELU_8\\ARQ2018\\VELU2018.FDB");
   EXPECT_EQ(app::ConnectionTarget("/srv/x/ARQ2018\\VELU2018.FDB"), "/srv/x/ARQ2018/VELU2018.FDB");
   EXPECT_EQ(app::ConnectionTarget("localhost:/srv/x.fdb"), "localhost:/srv/x.fdb");
+  EXPECT_EQ(app::ConnectionTarget("127.0.0.1/3051:/srv/x.fdb"), "127.0.0.1/3051:/srv/x.fdb");
+  EXPECT_EQ(app::ConnectionTarget("/srv/a:b/x.fdb"), "/srv/a:b/x.fdb");
+  EXPECT_EQ(app::ConnectionTarget("srv/x:y\\x.fdb"), "srv/x:y/x.fdb");
 }
 
 TEST(ClientLibraryName, WindowsNamesMeanThisPlatformsClient) {

@@ -12,6 +12,7 @@
 #include "platform/db/column.h"
 #include "platform/db/error.h"
 #include "platform/db/handle.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/value.h"
 
 namespace incorpora::db {

@@ -14,10 +14,11 @@ Firebird::IAttachment* Session::attached() const {
   return attachment.get();
 }
 
-Handle<Firebird::ITransaction> Session::begin(bool readOnly) const {
-  const unsigned char tpb[] = {isc_tpb_version3,
-                               static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
-                               isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+Handle<Firebird::ITransaction> Session::begin(bool readOnly, LockWait lockWait) const {
+  const unsigned char tpb[] = {
+      isc_tpb_version3, static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
+      isc_tpb_read_committed, isc_tpb_rec_version,
+      static_cast<unsigned char>(lockWait == LockWait::Wait ? isc_tpb_wait : isc_tpb_nowait)};
   Status st(*lib);
   return {*lib, attached()->startTransaction(&st, sizeof tpb, tpb)};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/handle.h"
+#include "platform/db/lock_wait.h"
 
 namespace incorpora::db {
 
@@ -40,7 +41,7 @@ struct Session {
 
   // Throws Error when the connection was closed.
   Firebird::IAttachment* attached() const;
-  Handle<Firebird::ITransaction> begin(bool readOnly) const;
+  Handle<Firebird::ITransaction> begin(bool readOnly, LockWait lockWait = LockWait::Wait) const;
   // Text crosses this boundary as UTF-8 inside, the connection character set outside.
   std::string toDatabase(std::string_view utf8) const;
   std::string fromDatabase(std::string_view bytes) const;

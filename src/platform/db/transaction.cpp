@@ -5,10 +5,10 @@
 
 namespace incorpora::db {
 
-Transaction::Transaction(Connection& connection)
+Transaction::Transaction(Connection& connection, LockWait lockWait)
     : conn_(connection), session_(connection.session_), level_(session_->depth + 1) {
   if (level_ == 1) {
-    session_->transaction = session_->begin(false);
+    session_->transaction = session_->begin(false, lockWait);
   } else {
     conn_.execute("SAVEPOINT " + savepoint());
   }

@@ -15,7 +15,8 @@ namespace incorpora::db {
 // an inner one rolls back to its savepoint. Scopes end innermost first.
 class Transaction {
  public:
-  explicit Transaction(Connection& connection);
+  // lockWait applies to the outermost scope, which starts the transaction.
+  explicit Transaction(Connection& connection, LockWait lockWait = LockWait::Wait);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace incorpora::ui {
 
@@ -30,6 +31,7 @@ struct Message {
   Buttons buttons = Buttons::Ok;
   Answer defaultButton = Answer::None;  // None: the first button
   Owner owner;
+  std::string detail;  // the box's detailed text, shown on request; empty for none
 
   bool operator==(const Message&) const = default;
 };
@@ -45,5 +47,15 @@ std::string transcriptLine(const Message& message);
 
 // Whether the box asks something, i.e. offers more than an OK button.
 bool isQuestion(Buttons buttons);
+
+// The buttons a box offers, in their order.
+std::vector<Answer> buttonsOf(Buttons buttons);
+
+// The answer a box gets when nobody chooses: its default button, or No where it names none
+// (Cancel, then Abort, where it has no No).
+Answer defaultAnswer(const Message& message);
+
+// An answer as a script line names it: "sim", "não", "ok", "cancelar" ...
+std::string answerName(Answer answer);
 
 }  // namespace incorpora::ui

@@ -10,24 +10,6 @@ namespace {
 
 const char* kCancelLine = "<cancelar>";
 
-std::vector<Answer> buttonsOf(Buttons buttons) {
-  switch (buttons) {
-    case Buttons::Ok:
-      return {Answer::Ok};
-    case Buttons::OkCancel:
-      return {Answer::Ok, Answer::Cancel};
-    case Buttons::YesNo:
-      return {Answer::Yes, Answer::No};
-    case Buttons::YesNoCancel:
-      return {Answer::Yes, Answer::No, Answer::Cancel};
-    case Buttons::RetryCancel:
-      return {Answer::Retry, Answer::Cancel};
-    case Buttons::AbortRetryIgnore:
-      return {Answer::Abort, Answer::Retry, Answer::Ignore};
-  }
-  return {Answer::Ok};
-}
-
 TranscriptEntry entryOf(TranscriptEntry::Kind kind, std::string detail = {}) {
   TranscriptEntry entry;
   entry.kind = kind;
@@ -76,7 +58,16 @@ std::string answerWord(Answer answer) {
 ScriptedUi::ScriptedUi(std::vector<std::string> script) : script_(script.begin(), script.end()) {}
 
 void ScriptedUi::record(TranscriptEntry entry) {
-  if (echo_ && isLine(entry)) *echo_ << lineOf(entry) << std::endl;
+  if (echo_ && entry.kind == TranscriptEntry::Kind::Message) {
+    *echo_ << transcriptLine(entry.message);
+    if (!entry.answer.empty()) *echo_ << " -> " << entry.answer;
+    *echo_ << std::endl;
+    if (!entry.message.detail.empty())
+      *echo_ << transcriptLine({.text = entry.message.detail, .caption = entry.message.caption})
+             << std::endl;
+  } else if (echo_ && isLine(entry)) {
+    *echo_ << lineOf(entry) << std::endl;
+  }
   transcript_.push_back(std::move(entry));
 }
 
@@ -91,7 +82,7 @@ std::optional<std::string> ScriptedUi::nextLine(const std::string& what) {
     script_.pop_front();
     return line;
   }
-  if (!standing_) fail("pergunta não prevista no roteiro: " + what);
+  if (!standing_ && !defaults_) fail("pergunta não prevista no roteiro: " + what);
   return std::nullopt;
 }
 
@@ -108,10 +99,12 @@ Answer ScriptedUi::showMessage(const Message& message) {
         record(entry);
         fail("resposta \"" + *line + "\" não cabe em: " + transcriptLine(message));
       }
-      entry.answer = *line;
-    } else {
+    } else if (standing_) {
       answer = *standing_ == Answer::Yes ? offered.front() : offered.back();
+    } else {
+      answer = defaultAnswer(message);
     }
+    entry.answer = answerName(answer);
   }
   record(std::move(entry));
   return answer;

@@ -35,8 +35,9 @@ struct TranscriptEntry {
   Kind kind = Kind::Message;
   Message message;     // Kind::Message
   std::string detail;  // prompt, status text, file or folder, report title, form name
-  std::string answer;  // the script's answer, when one was taken; a closed form's result
-  WaitState wait;      // Kind::Wait
+  std::string
+      answer;      // the answer given (a question), the script line taken, a closed form's result
+  WaitState wait;  // Kind::Wait
   std::optional<report::Document> report;  // Kind::Preview
 };
 
@@ -65,7 +66,11 @@ class ScriptedUi : public Port {
   // Once the script is used up, questions get this answer (Yes or No) instead of failing;
   // Yes takes the first button, No the last; input boxes then keep their default.
   void setStandingAnswer(Answer answer) { standing_ = answer; }
-  // Every transcript line is also written here as it happens.
+  // Once the script is used up, every question gets its default button (defaultAnswer) and
+  // input boxes keep their default: a run that nobody answers.
+  void answerWithDefaults() { defaults_ = true; }
+  // Every transcript line is also written here as it happens; a question's line ends with
+  // " -> " and the answer it got, and a box's detail follows on a line of its own.
   void setEcho(std::ostream* out) { echo_ = out; }
   // Called at every processEvents with its running count (e.g. to press Cancel mid-run).
   void onProcessEvents(std::function<void(int)> hook) { pumpHook_ = std::move(hook); }
@@ -102,6 +107,7 @@ class ScriptedUi : public Port {
   std::deque<std::string> script_;
   std::vector<TranscriptEntry> transcript_;
   std::optional<Answer> standing_;
+  bool defaults_ = false;
   std::ostream* echo_ = nullptr;
   std::function<void(int)> pumpHook_;
   std::map<std::string, std::deque<FormStep>> formSteps_;
