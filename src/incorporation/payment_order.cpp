@@ -8,14 +8,14 @@
 namespace incorpora::incorporation {
 
 bool applyStep(BookingContext& ctx, dataset::Dataset& cds, int maxErrors) {
-  StepSavepoint step(ctx.dm.Conexao.db());
-  if (cds.applyUpdates(maxErrors) == 0) {
-    step.keep();
-    return true;
-  }
-  step.undo();
-  cds.cancelUpdates();
-  return false;
+  // The provider undoes a refused row by itself; several rows need a savepoint of their own.
+  std::optional<StepSavepoint> step;
+  if (cds.changeCount() > 1) step.emplace(ctx.dm.Conexao.db());
+  bool written = cds.applyUpdates(maxErrors) == 0;
+  if (step && written) step->keep();
+  if (step && !written) step->undo();
+  if (!written) cds.cancelUpdates();
+  return written;
 }
 
 std::int64_t allocationCompany(BookingContext& ctx, std::int64_t ficha) {
