@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "booking_fixture.h"
+#include "incorporation/commitment_booking.h"
 #include "platform/text/number_format.h"
 
 namespace incorpora::testing {
@@ -331,6 +332,34 @@ TEST_F(CommitmentBooking, ARefusedCommitmentShowsM1AndWritesNothing) {
   EXPECT_EQ(texts.back(), m1);
   EXPECT_NE(texts.front().find("DATA_TRAVADA"), std::string::npos);
   EXPECT_EQ(bookingRows(), before);
+}
+
+// An allocation the city hall does not have: M6 (caption "Atencao", warning), then the
+// commitment is refused and nothing is written.
+TEST_F(CommitmentBooking, AMissingAllocationIsReportedBeforeTheCommitmentIsRefused) {
+  auto before = bookingRows();
+  ficha = "999999";
+  book("EX", ficha, 1, "0.00", "0.00", "10.00", "");
+  auto shown = watch.messages();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, "Ficha Extra não encontrada! FICHA 999999");
+  EXPECT_EQ(shown[0].caption, "Atencao");
+  EXPECT_EQ(shown[0].icon, ui::Icon::Warning);
+  EXPECT_TRUE(
+      shown.back().text.starts_with("Atenção:<ERRO FICHA     999999> \rSALDO ATUAL "
+                                    "FICHA:      0,00\rVALOR EMPENHADO ACUMULADO A "
+                                    "INCORPORAR:10,00\r"));
+  EXPECT_EQ(bookingRows(), before);
+}
+
+TEST_F(CommitmentBooking, ADetailCodeOfZeroIsWrittenAsNone) {
+  incorporation::GERAEMPENHOBAIXA(session->context(), "OR", ficha, kAccount, money("5.00"),
+                                  money("5.00"), money("5.00"), monthEnd(1), kSupplier, 0,
+                                  kCategory);
+  auto order = scalar("SELECT ORDPG FROM SUBORD WHERE PKEMP = ?", {monthCommitments(1).at(0)});
+  auto movement = *db_->queryOne("SELECT CONTAD, VALOR FROM CHEQORD WHERE ORDPG = ?", {order});
+  EXPECT_TRUE(movement[0].isNull());
+  EXPECT_EQ(movement[1].asCurrency(), money("5.00"));
 }
 
 // A database exception that escapes a statement undoes the whole call, the lift of the lock
