@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/provider.h"
@@ -23,7 +24,8 @@ class IncorporationDatasets {
   IncorporationDatasets(const IncorporationDatasets&) = delete;
   IncorporationDatasets& operator=(const IncorporationDatasets&) = delete;
 
-  // The commitment select: the commitment select's text ends in "WHERE DESPES.PKEMP=".
+  // A commitment with its allocation and order link, ending in "WHERE DESPES.PKEMP=" for the
+  // key; it reads ANO_RESTO too, which an annulment commitment copies.
   static const char* const kCommitmentSelect;
 
   // Opens `cds` on its command followed by `where` (e.g. "WHERE FICHA = ?") and its ordering.
