@@ -1,7 +1,8 @@
 // Incorporation bookings: every budget allocation of the scenario's entity booked at the city
 // hall month by month (from February each month first annuls the previous month's commitment),
 // then the last month booked again. Prints bookings per second and statements per booking, and
-// the bound: the same rows inserted with one commit per booking, in the same run.
+// the bound: the same rows inserted with one commit per booking, measured month by month beside
+// the bookings.
 // Usage: bench_booking [pequeno|grande]
 #include <unistd.h>
 
@@ -53,40 +54,37 @@ void print(const Pass& p, double boundSeconds) {
 }
 
 // The rows of one booking written with plain inserts, one commit per booking.
-double boundPerBooking(db::Connection& conn, const std::vector<std::int64_t>& fichas, int rounds) {
+// Returns the seconds taken.
+double boundRound(db::Connection& conn, const std::vector<std::int64_t>& fichas) {
   auto start = Clock::now();
-  long n = 0;
-  for (int r = 0; r < rounds; ++r) {
-    for (std::int64_t ficha : fichas) {
-      conn.startTransaction();
-      auto pkemp = (*conn.execute("INSERT INTO DESPES (PKEMP, FICHA, CODIF, DATAE, VENCI, VADEM, "
-                                  "VAPAG, TPEM, INCORPORADO) VALUES (0, ?, 1, '2018-12-31', "
-                                  "'2018-12-31', 100, 30, 'OR', 'B') RETURNING PKEMP",
-                                  {ficha})
-                         .returned)[0];
-      conn.execute(
-          "INSERT INTO VIEWLIQ (PKEMP, NUMSUB, DATAE, VADEM, INCORPORADO) VALUES (?, 1, "
-          "'2018-12-31', 60, 'S')",
-          {pkemp});
-      conn.execute(
-          "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, PARCELA, DATAE, VADEM) VALUES (?, "
-          "1, 1, 1, '2018-12-31', 30)",
-          {pkemp});
-      auto ordpg = (*conn.execute("INSERT INTO ORDPAG (ORDPG, CODIF, EMPRESA, DATAE, DTPAG, "
-                                  "VALOR, COMP) VALUES (0, 1, 2, '2018-12-31', '2018-12-31', 30, "
-                                  "'S') RETURNING ORDPG")
-                         .returned)[0];
-      conn.execute("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB, COMP) VALUES (?, ?, 1, 'N')",
-                   {ordpg, pkemp});
-      conn.execute(
-          "INSERT INTO CHEQORD (CHEQORD, ORDPG, CONTA, CONTAD, CHEQN, DTLAN, VALOR) "
-          "VALUES (0, ?, '5001-7', 1, '000000', '2018-12-31', 30)",
-          {ordpg});
-      conn.commit();
-      ++n;
-    }
+  for (std::int64_t ficha : fichas) {
+    conn.startTransaction();
+    auto pkemp = (*conn.execute("INSERT INTO DESPES (PKEMP, FICHA, CODIF, DATAE, VENCI, VADEM, "
+                                "VAPAG, TPEM, INCORPORADO) VALUES (0, ?, 1, '2018-12-31', "
+                                "'2018-12-31', 100, 30, 'OR', 'B') RETURNING PKEMP",
+                                {ficha})
+                       .returned)[0];
+    conn.execute(
+        "INSERT INTO VIEWLIQ (PKEMP, NUMSUB, DATAE, VADEM, INCORPORADO) VALUES (?, 1, "
+        "'2018-12-31', 60, 'S')",
+        {pkemp});
+    conn.execute(
+        "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, PARCELA, DATAE, VADEM) VALUES (?, "
+        "1, 1, 1, '2018-12-31', 30)",
+        {pkemp});
+    auto ordpg = (*conn.execute("INSERT INTO ORDPAG (ORDPG, CODIF, EMPRESA, DATAE, DTPAG, "
+                                "VALOR, COMP) VALUES (0, 1, 2, '2018-12-31', '2018-12-31', 30, "
+                                "'S') RETURNING ORDPG")
+                       .returned)[0];
+    conn.execute("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB, COMP) VALUES (?, ?, 1, 'N')",
+                 {ordpg, pkemp});
+    conn.execute(
+        "INSERT INTO CHEQORD (CHEQORD, ORDPG, CONTA, CONTAD, CHEQN, DTLAN, VALOR) "
+        "VALUES (0, ?, '5001-7', 1, '000000', '2018-12-31', 30)",
+        {ordpg});
+    conn.commit();
   }
-  return secondsSince(start) / n;
+  return secondsSince(start);
 }
 
 }  // namespace
@@ -122,6 +120,8 @@ int main(int argc, char** argv) {
          rs.next();)
       fichas.push_back(rs[0].asInt());
 
+    double boundSeconds = 0;
+    long boundBookings = 0;
     Pass booked{"commitment bookings"}, annulled{"annulments"}, rerun{"re-run of month 12"};
     auto measure = [&](Pass& pass, auto&& work) {
       auto statements = conn.statementsRun();
@@ -151,9 +151,12 @@ int main(int argc, char** argv) {
         }
         measure(booked, [&] { bookMonth(ficha, month); });
       }
+      // Measured beside the bookings, so that both see the same load of the machine.
+      boundSeconds += boundRound(conn, fichas);
+      boundBookings += static_cast<long>(fichas.size());
     }
     for (std::int64_t ficha : fichas) measure(rerun, [&] { bookMonth(ficha, 12); });
-    double bound = boundPerBooking(conn, fichas, 12);
+    double bound = boundSeconds / boundBookings;
     std::printf("%zu allocations, %zu messages shown\n", fichas.size(), ui.messages().size());
     print(booked, bound);
     print(annulled, bound);
