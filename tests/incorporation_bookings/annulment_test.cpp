@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "booking_fixture.h"
 
 namespace incorpora::testing {
@@ -123,6 +125,31 @@ TEST_F(Annulment, ARefusedOrderStopsOnlyThePaymentAnnulment) {
   EXPECT_EQ(texts[1], "Atenção:<ERRO NA ORDEM   > \rVALOR PAGO:    200,00");
   EXPECT_EQ(count("SELECT COUNT(*) FROM SUBORD WHERE PKEMP = ? AND NUMSUB = 2", {pkemp}), 0);
   EXPECT_EQ(situation(ficha, monthEndDate(2)), sit("0.00", "0.00", "200.00"));
+}
+
+// Annulled under an allocation the city hall does not have: the order (no company) and the
+// annulment commitment are refused with A5 and A4; the installment and the liquidation are
+// still annulled.
+TEST_F(Annulment, RefusedWritesAreReportedAndTheRestGoesOn) {
+  std::string ficha = budgetAllocation();
+  book("OR", ficha, 1, "500.00", "300.00", "200.00");
+  std::int64_t pkemp = january(ficha);
+  annul("999999", pkemp, 2, sit("500.00", "300.00", "200.00"));
+  auto texts = messageTexts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_NE(
+      std::find(texts.begin(), texts.end(), "Atenção:<ERRO NA ORDEM   > \rVALOR PAGO:    200,00"),
+      texts.end());
+  std::string nempg = scalar("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp}).asText();
+  EXPECT_EQ(texts.back(),
+            "Atenção:<ERRO FICHA   999999> \rNº EMPENHO: " + nempg +
+                "   (PKEMP: " + std::to_string(pkemp) +
+                ")\rVALOR PARA ANULAR:    -500,00\rAtenção: Verifique no final da incorporação "
+                "quais fichas ficaram com divergencias! Caso houve alguma suplementação que o "
+                "programa não pode efetuar automaticamente, essa suplementação será mostrada no "
+                "final da incorporação! Cadastre essas suplementações e reincorpore!");
+  EXPECT_TRUE(annulments(pkemp).empty());
+  EXPECT_EQ(situation(ficha, monthEndDate(2)), sit("500.00", "0.00", "200.00"));
 }
 
 }  // namespace
