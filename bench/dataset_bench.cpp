@@ -173,19 +173,35 @@ void applyToFirebird(int applied) {
     ds.post();
   }
   int errors = 0;
-  line("apply inserts (one transaction)",
-       rate(applied, seconds([&] { errors += dataset::applyAndCommit(*conn, ds); }), "rows"));
+  auto apply = [&](const char* what) {
+    std::uint64_t before = conn->statementsRun();
+    line(what, rate(applied, seconds([&] { errors += dataset::applyAndCommit(ds); }), "rows"));
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.2f statements/row, %zu cached statements",
+                  static_cast<double>(conn->statementsRun() - before) / applied,
+                  conn->cachedStatementCount());
+    line("", figures);
+  };
+  apply("apply inserts (one transaction)");
   for (ds.first(); !ds.eof(); ds.next()) {
     ds.edit();
     ds.setValue("VADEM", text::Currency::fromInt(ds.recNo()));
     ds.post();
   }
-  line("apply updates, key only (one transaction)",
-       rate(applied, seconds([&] { errors += dataset::applyAndCommit(*conn, ds); }), "rows"));
+  apply("apply updates, key only (one transaction)");
+  // Compared on every column: rows differ in the columns changed and in the null ones.
+  provider.updateMode = dataset::UpdateMode::WhereAll;
+  const char* changed[] = {"VADEM", "LIQ", "VAPAG", "NOMRE"};
+  for (ds.first(); !ds.eof(); ds.next()) {
+    ds.edit();
+    ds.setValue(changed[ds.recNo() % 4], ds.recNo() % 90);
+    ds.post();
+  }
+  apply("apply updates, compare all (one transaction)");
+  provider.updateMode = dataset::UpdateMode::KeyOnly;
   ds.first();
   while (!ds.eof()) ds.remove();
-  line("apply deletes, key only (one transaction)",
-       rate(applied, seconds([&] { errors += dataset::applyAndCommit(*conn, ds); }), "rows"));
+  apply("apply deletes, key only (one transaction)");
   if (errors) std::printf("errors: %d\n", errors);
   conn->close();
   fs::remove(file);

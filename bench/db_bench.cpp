@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -43,26 +44,30 @@ int main(int argc, char** argv) {
         "VAL NUMERIC(14,2))");
     std::printf("forced writes %s, %d rows\n", forced ? "on" : "off", n);
 
-    conn->startTransaction();
-    report(
-        "insert, one transaction", perSecond(n, [&](int i) {
-          conn->execute("INSERT INTO T VALUES (?, ?, ?)", {i, "nome", text::Currency::fromInt(i)});
-        }));
-    conn->commit();
+    {
+      db::Transaction inserts(*conn);
+      report("insert, one transaction", perSecond(n, [&](int i) {
+               conn->execute("INSERT INTO T VALUES (?, ?, ?)",
+                             {i, "nome", text::Currency::fromInt(i)});
+             }));
+      inserts.commit();
+    }
     int perStatement = forced ? n / 10 : n;
     report("insert, own transaction per statement", perSecond(perStatement, [&](int i) {
              conn->execute("INSERT INTO T VALUES (?, ?, ?)", {n + i, "nome", text::Currency{}});
            }));
 
-    conn->startTransaction();
-    report("point select by key, cached prepared statement", perSecond(n, [&](int i) {
-             conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
-           }));
-    report("point select by key, prepared every time", perSecond(n, [&](int i) {
-             conn->dropCachedStatements();
-             conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
-           }));
-    conn->commit();
+    {
+      db::Transaction selects(*conn);
+      report("point select by key, cached prepared statement", perSecond(n, [&](int i) {
+               conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
+             }));
+      report("point select by key, prepared every time", perSecond(n, [&](int i) {
+               conn->dropCachedStatements();
+               conn->queryOne("SELECT NOME, VAL FROM T WHERE ID = ?", {i});
+             }));
+      selects.commit();
+    }
     conn.reset();
   }
   fs::remove(file);

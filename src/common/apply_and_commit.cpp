@@ -1,12 +1,10 @@
 #include "common/apply_and_commit.h"
 
-#include "app/sql_connection.h"
 #include "platform/dataset/apply_and_commit.h"
 
 namespace incorpora {
 
-void ApplyAndCommit(app::SqlConnection& connection, dataset::Dataset& cds) {
-  dataset::applyAndCommit(connection.db(), cds);
-}
+// The dataset's provider holds the connection the changes go to.
+void ApplyAndCommit(app::SqlConnection&, dataset::Dataset& cds) { dataset::applyAndCommit(cds); }
 
 }  // namespace incorpora

@@ -33,10 +33,10 @@ void FillAmendments(db::Connection& db, const EntityFilter& filter) {
         {(*c)["CODLO"].asText(), (*c)["CFPRO"].asText(), (*c)["CATEC"].asText()});
     if ((*n)[0].asInt() > 1) marks.emplace_back(rs[0], (*n)[0].asInt());
   }
-  db::inTransaction(db, [&] {
-    for (const auto& [ficha, count] : marks)
-      db.execute("UPDATE INCORPAD SET QUANTAS=? WHERE FICHA=?", {count, ficha});
-  });
+  db::Transaction tx(db);
+  for (const auto& [ficha, count] : marks)
+    db.execute("UPDATE INCORPAD SET QUANTAS=? WHERE FICHA=?", {count, ficha});
+  tx.commit();
 }
 
 }  // namespace incorpora::generator

@@ -63,9 +63,9 @@ void CarriedOverFill::fill(int month, const text::Date& fim) {
       if (auto it = initial_->find(*group); it != initial_->end()) initial = it->second;
     rows.push_back({rs[0], rs[1], month, rs[2], rs[3], rs[4], rs[5], rs[6], rs[7], initial});
   }
-  db::inTransaction(db_, [&] {
-    for (const db::Params& row : rows) db_.execute(kInsert, row);
-  });
+  db::Transaction tx(db_);
+  for (const db::Params& row : rows) db_.execute(kInsert, row);
+  tx.commit();
 }
 
 }  // namespace incorpora::generator

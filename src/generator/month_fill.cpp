@@ -109,16 +109,16 @@ void MonthFill::loadDirectories() {
 
 void MonthFill::insertAll(const std::vector<IncorpaRow>& rows) {
   const std::string sql = insertIncorpa();
-  db::inTransaction(db_, [&] {
-    for (const IncorpaRow& row : rows) {
-      db::Params params;
-      for (const char* column : kIncorpaColumns) {
-        auto it = row.find(column);
-        params.push_back(it == row.end() ? db::Value() : it->second);
-      }
-      db_.execute(sql, params);
+  db::Transaction tx(db_);
+  for (const IncorpaRow& row : rows) {
+    db::Params params;
+    for (const char* column : kIncorpaColumns) {
+      auto it = row.find(column);
+      params.push_back(it == row.end() ? db::Value() : it->second);
     }
-  });
+    db_.execute(sql, params);
+  }
+  tx.commit();
 }
 
 void MonthFill::revenue(int month, const RevenueSums& ofMonth) {

@@ -2,20 +2,19 @@
 
 namespace incorpora::scenario {
 
-BatchWriter::BatchWriter(db::Connection& conn) : conn_(conn) { conn_.startTransaction(); }
+BatchWriter::BatchWriter(db::Connection& conn)
+    : conn_(conn), tx_(std::make_unique<db::Transaction>(conn)) {}
 
-BatchWriter::~BatchWriter() {
-  if (conn_.inTransaction()) conn_.rollback();
-}
+BatchWriter::~BatchWriter() = default;
 
 void BatchWriter::insert(const std::string& sql, const db::Params& params) {
-  conn_.prepare(sql).execute(params);
+  conn_.prepare(sql)->execute(params);
   if (++rows_ % kRowsPerCommit == 0) {
-    conn_.commit();
-    conn_.startTransaction();
+    tx_->commit();
+    tx_ = std::make_unique<db::Transaction>(conn_);
   }
 }
 
-void BatchWriter::finish() { conn_.commit(); }
+void BatchWriter::finish() { tx_->commit(); }
 
 }  // namespace incorpora::scenario

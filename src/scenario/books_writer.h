@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "scenario/scenario.h"
 
 namespace incorpora::scenario {
 
 // Inserts with cached prepared statements in large transactions: one commit every
-// kRowsPerCommit rows, so that big scenarios build in reasonable time.
+// kRowsPerCommit rows, so that big scenarios build in reasonable time. What is not finished is
+// rolled back.
 class BatchWriter {
  public:
   static constexpr int kRowsPerCommit = 20000;
@@ -21,6 +24,7 @@ class BatchWriter {
 
  private:
   db::Connection& conn_;
+  std::unique_ptr<db::Transaction> tx_;
   std::int64_t rows_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
 #include "platform/dataset/provider.h"
+#include "platform/db/transaction.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {
@@ -175,6 +176,13 @@ TEST_F(Providers, CompareAllFindsAConcurrentChangeKeyOnlyDoesNot) {
   ds_.setValue("NOME", "x");
   ds_.post();
   EXPECT_EQ(ds_.applyUpdates(-1), 1) << "key only without key columns cannot find the row";
+}
+
+TEST_F(Providers, TheKeyColumnsAreReadFromTheCatalogueOncePerTable) {
+  std::uint64_t before = db().statementsRun();
+  ds_.open();
+  EXPECT_EQ(db().statementsRun() - before, 1u) << "only the query itself";
+  EXPECT_TRUE(ds_.fields()[0].flags.inKey);
 }
 
 // A joined query writes one table; the hook sets roles and draws the key from a generator.
@@ -357,25 +365,93 @@ TEST_F(Providers, HookThatWritesTheRowItself) {
 TEST_F(Providers, ApplyAndCommitPostsAppliesAndCommits) {
   ds_.append();
   ds_.setValue("ID", 20);
-  EXPECT_EQ(dataset::applyAndCommit(db(), ds_), 0);
+  EXPECT_EQ(dataset::applyAndCommit(ds_), 0);
   EXPECT_FALSE(db().inTransaction());
   EXPECT_EQ(rowText(20), "<null>|-1.00|0");
   EXPECT_EQ(ds_.changeCount(), 0);
 }
 
-TEST_F(Providers, ApplyAndCommitRollsBackEverythingWhenARowFails) {
-  db().startTransaction();
-  db().execute("INSERT INTO AUX VALUES (2, 'antes')");
-  for (int id : {21, 1}) {
+// Inside a caller's transaction the provider commits nothing: its batch is a savepoint, undone
+// alone when it stops, and the caller's own work stays for the caller to commit.
+TEST_F(Providers, AFailingBatchInsideACallersTransactionWritesNothingAndKeepsTheLog) {
+  auto other = std::make_unique<db::Connection>(clientLibrary(), embedded(db().database()));
+  for (int id : {21, 1}) {  // 1 already exists
     ds_.append();
     ds_.setValue("ID", id);
     ds_.post();
   }
-  EXPECT_EQ(dataset::applyAndCommit(db(), ds_), 1);
-  EXPECT_FALSE(db().inTransaction());
+  db::Transaction caller(db());
+  db().execute("INSERT INTO AUX VALUES (2, 'antes')");
+  EXPECT_EQ(dataset::applyAndCommit(ds_), 1);
+  EXPECT_TRUE(db().inTransaction());
+  EXPECT_FALSE(other->queryOne("SELECT * FROM CAD WHERE ID = 21")) << "nothing committed";
+  caller.commit();
   EXPECT_EQ(rowText(21), "<none>");
-  EXPECT_FALSE(db().queryOne("SELECT * FROM AUX WHERE ID = 2")) << "the open transaction too";
-  EXPECT_EQ(ds_.changeCount(), 2) << "nothing leaves the log";
+  EXPECT_TRUE(db().queryOne("SELECT * FROM AUX WHERE ID = 2")) << "the caller's work stays";
+  EXPECT_EQ(ds_.changeCount(), 2) << "nothing left the log";
+
+  // Trying every row: the good one is written and leaves the log, the failed one stays.
+  db::Transaction second(db());
+  EXPECT_EQ(ds_.applyUpdates(-1), 1);
+  second.commit();
+  EXPECT_EQ(rowText(21), "<null>|-1.00|0");
+  EXPECT_EQ(ds_.changeCount(), 1);
+  ASSERT_TRUE(ds_.locate("ID;NOME", {1, nullptr}));
+  EXPECT_EQ(ds_.rowStatus(), dataset::RowStatus::Inserted);
+  ds_.edit();
+  ds_.setValue("ID", 22);
+  ds_.post();
+  EXPECT_EQ(ds_.applyUpdates(0), 0) << "a second apply writes only what is still pending";
+  EXPECT_EQ(rowText(22), "<null>|-1.00|0");
+  EXPECT_EQ(ds_.changeCount(), 0);
+}
+
+// The log is merged only after the commit: a commit that fails leaves both sides as they were.
+TEST_F(Providers, ACommitThatFailsLeavesTheRowsInTheLog) {
+  db().execute("CREATE EXCEPTION NO_COMMIT 'recusado'");
+  db().execute(
+      "CREATE TRIGGER CAD_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+      "IF (EXISTS(SELECT 1 FROM CAD WHERE ID = 30)) THEN EXCEPTION NO_COMMIT; END");
+  ds_.append();
+  ds_.setValue("ID", 30);
+  EXPECT_THROW(dataset::applyAndCommit(ds_), db::Error);
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(ds_.changeCount(), 1);
+  EXPECT_EQ(rowText(30), "<none>");
+}
+
+// One statement per row, of one shape per table whatever the rows' null columns, and no
+// savepoint per row when the first failure stops the batch anyway.
+TEST_F(Providers, CompareAllKeepsOneStatementShapeAndOneStatementPerRow) {
+  for (ds_.first(); !ds_.eof(); ds_.next()) {
+    ds_.edit();
+    ds_.setValue("IE", ds_.value("IE").asInt() + 10);
+    ds_.post();
+  }
+  std::uint64_t statements = db().statementsRun();
+  std::size_t cached = db().cachedStatementCount();
+  EXPECT_EQ(ds_.applyUpdates(0), 0);
+  EXPECT_EQ(db().statementsRun() - statements, 3u);
+  EXPECT_EQ(db().cachedStatementCount(), cached + 1);
+  EXPECT_EQ(rowText(2), "dois|-1.00|12") << "a null original is found too";
+}
+
+TEST_F(Providers, ARowNotFoundNamesTheStatementTheTableAndTheKey) {
+  changeBehind();
+  ds_.locate("ID", {1});
+  ds_.remove();
+  std::string sql, table, key;
+  provider_->onUpdateError = [&](const UpdateRecord&, const std::exception& e) {
+    auto* w = dynamic_cast<const dataset::WriteError*>(&e);
+    ASSERT_NE(w, nullptr) << e.what();
+    sql = w->sql();
+    table = w->table();
+    key = w->key();
+  };
+  EXPECT_EQ(ds_.applyUpdates(0), 1);
+  EXPECT_EQ(sql.rfind("DELETE FROM CAD WHERE ", 0), 0u) << sql;
+  EXPECT_EQ(table, "CAD");
+  EXPECT_EQ(key, "ID=1");
 }
 
 }  // namespace

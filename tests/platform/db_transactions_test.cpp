@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/db/transaction.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {
@@ -29,21 +30,27 @@ TEST_F(DbTransactions, EachStatementCommitsOnItsOwnWithoutATransaction) {
 }
 
 TEST_F(DbTransactions, ExplicitTransactionIsSeenOnlyAfterCommit) {
-  db().startTransaction();
+  db::Transaction tx(db());
+  EXPECT_TRUE(db().inTransaction());
   db().execute("INSERT INTO T VALUES (1, 'a')");
   db().execute("INSERT INTO T VALUES (2, 'b')");
   EXPECT_EQ((*db().queryOne("SELECT COUNT(*) FROM T"))[0].asInt(), 2);
   EXPECT_EQ(countSeenByOther(), 0);
-  db().commit();
+  tx.commit();
+  EXPECT_FALSE(db().inTransaction());
   EXPECT_EQ(countSeenByOther(), 2);
 }
 
-TEST_F(DbTransactions, RollbackUndoesEverything) {
+TEST_F(DbTransactions, AScopeLeftWithoutCommitUndoesEverything) {
   db().execute("INSERT INTO T VALUES (1, 'a')");
-  db().startTransaction();
-  db().execute("INSERT INTO T VALUES (2, 'b')");
-  db().execute("DELETE FROM T WHERE ID = 1");
-  db().rollback();
+  try {
+    db::Transaction tx(db());
+    db().execute("INSERT INTO T VALUES (2, 'b')");
+    db().execute("DELETE FROM T WHERE ID = 1");
+    db().execute("INSERT INTO T VALUES (2, 'b')");
+    tx.commit();
+  } catch (const db::Error&) {
+  }
   EXPECT_FALSE(db().inTransaction());
   auto row = db().queryOne("SELECT LIST(ID) FROM T");
   EXPECT_EQ((*row)[0].asText(), "1");
@@ -57,11 +64,51 @@ TEST_F(DbTransactions, FailedStatementWithoutTransactionLeavesNothing) {
   EXPECT_EQ(countSeenByOther(), 2);
 }
 
-TEST_F(DbTransactions, OnlyOneExplicitTransactionAtATime) {
-  db().startTransaction();
-  EXPECT_THROW(db().startTransaction(), db::Error);
-  db().rollback();
-  EXPECT_THROW(db().commit(), db::Error);
+// A booking: the outer scope commits; a step that fails is undone alone; steps that went well
+// stay, also when they had scopes of their own inside.
+TEST_F(DbTransactions, AnInnerScopeRolledBackAloneWhileTheOuterCommitKeepsTheRest) {
+  db::Transaction booking(db());
+  db().execute("INSERT INTO T VALUES (1, 'antes')");
+  {
+    db::Transaction step(db());
+    EXPECT_TRUE(step.nested());
+    db().execute("INSERT INTO T VALUES (2, 'passo que falha')");
+    db().execute("UPDATE T SET NOME = 'mudado' WHERE ID = 1");
+    EXPECT_THROW(db().execute("INSERT INTO T VALUES (1, 'repetido')"), db::Error);
+  }
+  {
+    db::Transaction step(db());
+    db().execute("INSERT INTO T VALUES (3, 'passo bom')");
+    db::Transaction inner(db());
+    db().execute("INSERT INTO T VALUES (4, 'dentro do bom')");
+    inner.commit();
+    step.commit();
+  }
+  db().execute("INSERT INTO T VALUES (5, 'depois')");
+  EXPECT_EQ(countSeenByOther(), 0) << "nothing is committed before the outermost scope";
+  booking.commit();
+  auto rows =
+      other_->queryOne("SELECT LIST(ID || ':' || NOME, ',') FROM (SELECT * FROM T ORDER BY ID)");
+  EXPECT_EQ((*rows)[0].asText(), "1:antes,3:passo bom,4:dentro do bom,5:depois");
+}
+
+TEST_F(DbTransactions, OnlyTheOutermostScopeCommitsAndAnOuterOneEndsBeforeNoInnerOne) {
+  auto outer = std::make_unique<db::Transaction>(db());
+  db().execute("INSERT INTO T VALUES (1, 'a')");
+  {
+    db::Transaction inner(db());
+    db().execute("INSERT INTO T VALUES (2, 'b')");
+    EXPECT_THROW(outer->commit(), db::Error) << "the inner scope is still open";
+    inner.commit();
+  }
+  EXPECT_EQ(countSeenByOther(), 0) << "an inner commit only releases its savepoint";
+  outer.reset();
+  EXPECT_FALSE(db().inTransaction());
+  EXPECT_EQ(countSeenByOther(), 0) << "the outer scope ended without commit";
+  db::Transaction again(db());
+  EXPECT_FALSE(again.nested());
+  again.commit();
+  EXPECT_THROW(again.commit(), db::Error);
 }
 
 TEST_F(DbTransactions, PreparedOncePerTextAndDroppedAfterDdl) {
@@ -83,6 +130,30 @@ TEST_F(DbTransactions, SameQueryCanBeReadWhileAlreadyOpen) {
     while (inner.next()) ++pairs;
   }
   EXPECT_EQ(pairs, 9);
+}
+
+TEST_F(DbTransactions, AStatementOrResultSetThatOutlivesItsConnectionFailsCleanly) {
+  for (int i = 1; i <= 3; ++i) db().execute("INSERT INTO T VALUES (?, 'x')", {i});
+  auto conn = std::make_unique<db::Connection>(clientLibrary(), embedded(db().database()));
+  auto rows = conn->query("SELECT ID FROM T");
+  auto stmt = conn->prepare("SELECT NOME FROM T WHERE ID = ?");
+  ASSERT_TRUE(rows.next());
+  conn.reset();
+  EXPECT_THROW(rows.next(), db::Error);
+  EXPECT_THROW(stmt->execute({1}), db::Error);
+}
+
+TEST_F(DbTransactions, TheStatementCacheIsBoundedAndDropsTheLeastRecentlyUsed) {
+  const std::size_t limit = db::Connection::kStatementCacheLimit;
+  auto sql = [](std::size_t i) { return "SELECT " + std::to_string(i) + " FROM RDB$DATABASE"; };
+  auto oldest = db().prepare(sql(0));
+  auto used = db().prepare(sql(1));
+  for (std::size_t i = 2; i < limit; ++i) db().prepare(sql(i));
+  EXPECT_EQ(db().prepare(sql(1)), used);
+  db().prepare(sql(limit));
+  EXPECT_EQ(db().cachedStatementCount(), limit);
+  EXPECT_EQ(db().prepare(sql(1)), used);
+  EXPECT_NE(db().prepare(sql(0)), oldest);
 }
 
 TEST_F(DbTransactions, WrongParameterCountIsAClearError) {

@@ -5,23 +5,9 @@
 
 namespace incorpora::dataset {
 
-int applyAndCommit(db::Connection& connection, Dataset& dataset) {
-  if (dataset.state() != DatasetState::Browse) dataset.post();
+int applyAndCommit(Dataset& dataset) {
   if (!dataset.provider()) throw DatasetError("o conjunto de dados não tem provedor");
-  if (!connection.inTransaction()) connection.startTransaction();
-  try {
-    // The log is merged only after the commit succeeded, so a failed commit loses nothing.
-    return dataset.provider()->apply(dataset, 0, [&](bool failed) {
-      if (failed) {
-        connection.rollback();
-      } else {
-        connection.commit();
-      }
-    });
-  } catch (...) {
-    if (connection.inTransaction()) connection.rollback();
-    throw;
-  }
+  return dataset.provider()->apply(dataset, 0);
 }
 
 }  // namespace incorpora::dataset

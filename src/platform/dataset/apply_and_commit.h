@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/dataset/dataset.h"
-#include "platform/db/connection.h"
 
 namespace incorpora::dataset {
 
-// Posts a pending edit, starts a transaction unless one is active, applies the change log
-// allowing no error and commits, or rolls back when a row failed. Returns the failed rows.
-int applyAndCommit(db::Connection& connection, Dataset& dataset);
+// Posts a pending edit and applies the change log allowing no error, in a transaction scope of
+// its own: committed when no transaction was open, a savepoint of the caller's transaction
+// otherwise (which the caller commits). A failed row writes nothing and leaves the log as it was.
+// Returns the failed rows.
+int applyAndCommit(Dataset& dataset);
 
 }  // namespace incorpora::dataset

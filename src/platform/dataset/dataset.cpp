@@ -16,7 +16,7 @@ Dataset& Dataset::operator=(Dataset&&) noexcept = default;
 // ---- structure ----
 
 void Dataset::addField(FieldDef def) {
-  if (!store_.empty()) throw DatasetError("campos só podem ser criados antes das linhas");
+  if (!log_.natural().empty()) throw DatasetError("campos só podem ser criados antes das linhas");
   if (hasField(def.name)) throw DatasetError("campo " + def.name + " repetido");
   fields_.push_back(std::move(def));
 }
@@ -36,8 +36,7 @@ int Dataset::fieldIndex(std::string_view name) const {
 void Dataset::close() {
   cancel();
   fields_.clear();
-  store_.clear();
-  natural_.clear();
+  log_ = ChangeLog();
   view_.clear();
   keyColumns_.clear();
   filter_ = Filter();
@@ -106,7 +105,7 @@ const db::Value& Dataset::value(int field) const {
   if (field < 0 || field >= fieldCount()) throw DatasetError("campo fora do conjunto");
   if (state_ != DatasetState::Browse) return buffer_[field];
   checkRow();
-  return store_[view_[pos_]].current[field];
+  return log_.current(view_[pos_])[field];
 }
 
 void Dataset::setValue(int field, const db::Value& v) {
@@ -119,7 +118,7 @@ void Dataset::setValue(int field, const db::Value& v) {
 RowStatus Dataset::rowStatus() const {
   if (state_ == DatasetState::Insert) return RowStatus::Inserted;
   checkRow();
-  return store_[view_[pos_]].status;
+  return log_.status(view_[pos_]);
 }
 
 // ---- editing ----
@@ -133,7 +132,7 @@ void Dataset::edit() {
   if (state_ != DatasetState::Browse) return;
   checkRow();
   editId_ = view_[pos_];
-  buffer_ = store_[editId_].current;
+  buffer_ = log_.current(editId_);
   state_ = DatasetState::Edit;
 }
 
@@ -180,17 +179,12 @@ void Dataset::finishPost() {
   std::size_t hint;
   if (state_ == DatasetState::Edit) {
     id = editId_;
-    Record& r = store_[id];
-    if (r.current == buffer_) {
+    if (log_.current(id) == buffer_) {
       cancel();
       return;
     }
-    if (logChanges && r.status == RowStatus::Unmodified) {
-      r.original = std::move(r.current);
-      r.status = RowStatus::Modified;
-    }
-    r.current = std::move(buffer_);
-    hint = naturalPos(id);
+    log_.modify(id, std::move(buffer_), logChanges);
+    hint = log_.naturalPos(id);
     auto it = std::find(view_.begin(), view_.end(), id);
     if (it != view_.end()) {
       std::size_t at = static_cast<std::size_t>(it - view_.begin());
@@ -203,13 +197,9 @@ void Dataset::finishPost() {
       }
     }
   } else {
-    Record r;
-    r.current = std::move(buffer_);
-    r.status = logChanges ? RowStatus::Inserted : RowStatus::Unmodified;
-    hint = appending_ ? natural_.size() : naturalPos(editId_);
-    id = static_cast<std::uint32_t>(store_.size());
-    store_.push_back(std::move(r));
-    natural_.insert(natural_.begin() + hint, id);
+    hint = appending_ ? log_.natural().size() : log_.naturalPos(editId_);
+    id = log_.insertAt(hint, std::move(buffer_),
+                       logChanges ? RowStatus::Inserted : RowStatus::Unmodified);
   }
   state_ = DatasetState::Browse;
   buffer_.clear();
@@ -241,8 +231,8 @@ void Dataset::placeInView(std::uint32_t id, std::size_t naturalHint) {
     // end of the view, so the search runs backwards.
     at = 0;
     for (std::size_t n = naturalHint; n-- > 0;) {
-      std::uint32_t prev = natural_[n];
-      if (store_[prev].status == RowStatus::Deleted) continue;
+      std::uint32_t prev = log_.natural()[n];
+      if (log_.status(prev) == RowStatus::Deleted) continue;
       auto it = std::find(view_.rbegin(), view_.rend(), prev);
       if (it != view_.rend()) {
         at = static_cast<std::size_t>(view_.rend() - it);
@@ -254,11 +244,6 @@ void Dataset::placeInView(std::uint32_t id, std::size_t naturalHint) {
   moveTo(at);
 }
 
-std::size_t Dataset::naturalPos(std::uint32_t id) const {
-  auto it = std::find(natural_.begin(), natural_.end(), id);
-  return static_cast<std::size_t>(it - natural_.begin());
-}
-
 void Dataset::remove() {
   if (state_ == DatasetState::Insert) {
     cancel();
@@ -266,14 +251,7 @@ void Dataset::remove() {
   }
   cancel();
   checkRow();
-  std::uint32_t id = view_[pos_];
-  Record& r = store_[id];
-  if (r.status == RowStatus::Inserted || !logChanges) {
-    dropRecord(id);
-  } else {
-    if (r.status == RowStatus::Unmodified) r.original = r.current;
-    r.status = RowStatus::Deleted;
-  }
+  log_.remove(view_[pos_], logChanges);
   view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos_));
   if (view_.empty()) {
     first();
@@ -282,64 +260,63 @@ void Dataset::remove() {
   }
 }
 
-void Dataset::dropRecord(std::uint32_t id) {
-  natural_.erase(natural_.begin() + static_cast<std::ptrdiff_t>(naturalPos(id)));
-  Record& r = store_[id];
-  r.dead = true;
-  r.current.clear();
-  r.original.clear();
-}
-
 // ---- change log ----
-
-int Dataset::changeCount() const {
-  int n = 0;
-  for (std::uint32_t id : natural_)
-    if (store_[id].status != RowStatus::Unmodified) ++n;
-  return n;
-}
 
 void Dataset::cancelUpdates() {
   cancel();
-  for (std::uint32_t id : std::vector<std::uint32_t>(natural_)) {
-    Record& r = store_[id];
-    if (r.status == RowStatus::Inserted) {
-      dropRecord(id);
-    } else if (r.status != RowStatus::Unmodified) {
-      r.current = std::move(r.original);
-      r.original.clear();
-      r.status = RowStatus::Unmodified;
-    }
-  }
+  log_.revertAll();
   rebuildView();
   first();
 }
 
-void Dataset::mergeChangeLog() {
-  for (std::uint32_t id : std::vector<std::uint32_t>(natural_)) {
-    Record& r = store_[id];
-    if (r.status == RowStatus::Deleted) {
-      dropRecord(id);
+void Dataset::changeRows(const std::function<void(ChangeLog&)>& change) {
+  browseMode();
+  std::uint32_t currentId = view_.empty() ? UINT32_MAX : view_[pos_];
+  change(log_);
+  rebuildView();
+  auto it = std::find(view_.begin(), view_.end(), currentId);
+  if (it != view_.end()) {
+    moveTo(static_cast<std::size_t>(it - view_.begin()));
+  } else {
+    first();
+  }
+}
+
+void Dataset::reset(std::vector<FieldDef> fields, ChangeLog rows) {
+  Filter filter = filterText_.empty() ? Filter() : Filter::parse(filterText_).bound(fields);
+  cancel();
+  fields_ = std::move(fields);
+  log_ = std::move(rows);
+  filter_ = std::move(filter);
+  filterBound_ = true;
+  restoreIndex();
+}
+
+void Dataset::restoreIndex() {
+  try {
+    if (!indexName_.empty()) {
+      setIndexName(indexName_);
     } else {
-      r.original.clear();
-      r.status = RowStatus::Unmodified;
+      setIndexFieldNames(indexFieldNames_);
     }
+  } catch (...) {
+    setIndexFieldNames("");  // the new rows lack the index's fields: natural order
+    throw;
   }
 }
 
 // ---- view ----
 
 bool Dataset::visible(std::uint32_t id) const {
-  const Record& r = store_[id];
-  if (r.dead || r.status == RowStatus::Deleted) return false;
-  return !filtered_ || filter_.matches(r.current);
+  if (!log_.live(id) || log_.status(id) == RowStatus::Deleted) return false;
+  return !filtered_ || filter_.matches(log_.current(id));
 }
 
 std::vector<SortKey> Dataset::keysOf(std::uint32_t id) const {
   std::vector<SortKey> keys;
   keys.reserve(keyColumns_.size());
   for (const KeyColumn& k : keyColumns_)
-    keys.push_back(sortKey(store_[id].current[k.field], k.caseInsensitive));
+    keys.push_back(sortKey(log_.current(id)[k.field], k.caseInsensitive));
   return keys;
 }
 
@@ -360,7 +337,7 @@ void Dataset::bindFilter() {
 void Dataset::rebuildView() {
   if (filtered_) bindFilter();
   view_.clear();
-  for (std::uint32_t id : natural_)
+  for (std::uint32_t id : log_.natural())
     if (visible(id)) view_.push_back(id);
   if (keyColumns_.empty()) return;
   std::vector<std::vector<SortKey>> keys(view_.size());
@@ -477,11 +454,11 @@ std::optional<std::size_t> Dataset::search(const std::string& fields,
   }
   auto matches = [&](std::uint32_t id) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      SortKey have = sortKey(store_[id].current[ids[i]], options.caseInsensitive);
+      SortKey have = sortKey(log_.current(id)[ids[i]], options.caseInsensitive);
       if (options.partialKey && i + 1 == ids.size() && wanted[i].kind == SortKey::Kind::Text) {
         if (have.kind == SortKey::Kind::Null) return false;
         if (have.kind != SortKey::Kind::Text)
-          have.text = store_[id].current[ids[i]].asText(), have.kind = SortKey::Kind::Text;
+          have.text = log_.current(id)[ids[i]].asText(), have.kind = SortKey::Kind::Text;
         if (have.text.compare(0, wanted[i].text.size(), wanted[i].text) != 0) return false;
       } else if (compareKeys(have, wanted[i]) != 0) {
         return false;
@@ -500,7 +477,7 @@ std::optional<std::size_t> Dataset::search(const std::string& fields,
   if (indexed) {
     auto it = std::lower_bound(view_.begin(), view_.end(), wanted, [&](std::uint32_t id, auto& w) {
       for (std::size_t i = 0; i < ids.size(); ++i) {
-        int c = compareKeys(sortKey(store_[id].current[ids[i]], options.caseInsensitive), w[i]);
+        int c = compareKeys(sortKey(log_.current(id)[ids[i]], options.caseInsensitive), w[i]);
         if (c != 0) return (keyColumns_[i].descending ? -c : c) < 0;
       }
       return false;
@@ -528,7 +505,7 @@ std::optional<std::vector<db::Value>> Dataset::lookup(const std::string& keyFiel
   if (!found) return std::nullopt;
   std::vector<db::Value> out;
   for (const std::string& name : splitFieldList(resultFields))
-    out.push_back(store_[view_[*found]].current[fieldIndex(name)]);
+    out.push_back(log_.current(view_[*found])[fieldIndex(name)]);
   return out;
 }
 

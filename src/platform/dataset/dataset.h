@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dataset/change_log.h"
 #include "platform/dataset/field.h"
 #include "platform/dataset/filter.h"
 #include "platform/dataset/sort_key.h"
@@ -18,7 +19,6 @@ class Provider;
 class UpdateRecord;
 
 enum class DatasetState { Browse, Edit, Insert };
-enum class RowStatus { Unmodified, Inserted, Modified, Deleted };
 enum class UpdateKind { Insert, Modify, Delete };
 
 // What to do with a row the database refused (see Dataset::onReconcileError).
@@ -107,9 +107,17 @@ class Dataset {
 
   // ---- change log ----
   bool logChanges = true;
-  int changeCount() const;  // rows with a pending insert, modification or delete
+  int changeCount() const { return log_.changeCount(); }
   void cancelUpdates();
-  void mergeChangeLog();
+  void mergeChangeLog() { log_.mergeAll(); }
+  const ChangeLog& changeLog() const { return log_; }
+  // Changes rows through the log (a provider settling what it wrote), then rebuilds the view;
+  // the current row stays current while it is visible.
+  void changeRows(const std::function<void(ChangeLog&)>& change);
+  // Replaces fields and rows (a packet read, a query's result); the filter and the index apply
+  // to them and the first row becomes current. A filter that does not fit the new fields throws
+  // and leaves the dataset as it was; an index that does not fit leaves the natural order.
+  void reset(std::vector<FieldDef> fields, ChangeLog rows);
 
   // ---- filter ----
   // Parses and binds at once; throws FilterError and keeps the previous filter.
@@ -157,16 +165,6 @@ class Dataset {
   int applyUpdates(int maxErrors);
 
  private:
-  friend class Provider;
-  friend class PacketAccess;
-
-  struct Record {
-    std::vector<db::Value> current;
-    std::vector<db::Value> original;  // empty unless Modified or Deleted
-    RowStatus status = RowStatus::Unmodified;
-    bool dead = false;
-  };
-
   void browseMode();
   void checkRow() const;
   bool visible(std::uint32_t id) const;
@@ -182,13 +180,11 @@ class Dataset {
   void newRow(bool append);
   void checkRequired() const;
   void finishPost();
-  void dropRecord(std::uint32_t id);
-  std::size_t naturalPos(std::uint32_t id) const;
+  void restoreIndex();
 
   std::vector<FieldDef> fields_;
-  std::vector<Record> store_;
-  std::vector<std::uint32_t> natural_;  // live records (deleted ones included) in natural order
-  std::vector<std::uint32_t> view_;     // visible records in the current order
+  ChangeLog log_;
+  std::vector<std::uint32_t> view_;  // visible rows in the current order
   std::size_t pos_ = 0;
   bool eof_ = true;
   bool bof_ = true;

@@ -12,6 +12,25 @@ class DatasetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A changed row that a provider could not write as asked (not found, or more than one row hit):
+// the statement, the table and the row's key ("ID=1, NUMSUB=2") go with the message.
+class WriteError : public DatasetError {
+ public:
+  WriteError(const std::string& message, std::string sql, std::string table, std::string key)
+      : DatasetError(message),
+        sql_(std::move(sql)),
+        table_(std::move(table)),
+        key_(std::move(key)) {}
+  const std::string& sql() const { return sql_; }
+  const std::string& table() const { return table_; }
+  const std::string& key() const { return key_; }
+
+ private:
+  std::string sql_;
+  std::string table_;
+  std::string key_;
+};
+
 // A filter expression that does not parse or does not fit the dataset's fields.
 class FilterError : public DatasetError {
  public:

@@ -8,7 +8,6 @@
 
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
-#include "platform/dataset/packet_access.h"
 #include "platform/dataset/packet_values.h"
 #include "platform/text/cp1252.h"
 
@@ -50,7 +49,7 @@ class Reader {
     readChangeLog(metadata.child("PARAMS"));
     readRows(child(root, "ROWDATA"));
     applyChangeLog();
-    PacketAccess::finish(ds_);
+    ds_.reset(ds_.fields(), std::move(rows_));
     return std::move(ds_);
   }
 
@@ -177,9 +176,8 @@ class Reader {
     std::vector<std::size_t> recordOf(images_.size(), SIZE_MAX);
     for (std::size_t i = 0; i < images_.size(); ++i) {
       if (isUpdate[i]) continue;
-      recordOf[i] = PacketAccess::recordCount(ds_);
       bool inserted = (images_[i].state & 4) != 0;
-      PacketAccess::addRecord(ds_, std::move(images_[i].values), {},
+      recordOf[i] = rows_.add(std::move(images_[i].values),
                               inserted ? RowStatus::Inserted : RowStatus::Unmodified);
     }
     for (std::size_t i = 0; i < log_.size(); i += 3) {
@@ -187,10 +185,10 @@ class Reader {
       if (action & 8) {
         if (recordOf[replaces - 1] == SIZE_MAX) fail("CHANGE_LOG altera uma linha inexistente");
         recordOf[row - 1] = recordOf[replaces - 1];
-        PacketAccess::setCurrent(ds_, recordOf[row - 1], images_[row - 1].values);
+        rows_.modify(static_cast<ChangeLog::Id>(recordOf[row - 1]), images_[row - 1].values);
       } else if (action & 2) {
         if (recordOf[row - 1] == SIZE_MAX) fail("CHANGE_LOG apaga uma linha inexistente");
-        PacketAccess::markDeleted(ds_, recordOf[row - 1]);
+        rows_.remove(static_cast<ChangeLog::Id>(recordOf[row - 1]));
       }
     }
   }
@@ -202,6 +200,7 @@ class Reader {
 
   std::string source_;
   Dataset ds_;
+  ChangeLog rows_;
   std::unordered_map<std::string, int> columns_;
   std::vector<int> log_;
   std::vector<Image> images_;

@@ -2,7 +2,6 @@
 
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
-#include "platform/dataset/packet_access.h"
 #include "platform/dataset/packet_values.h"
 #include "platform/text/cp1252.h"
 
@@ -23,9 +22,9 @@ class Writer {
     // The change log goes into PARAMS, before the rows it describes: write the rows aside.
     std::string header = std::move(out_);
     out_.clear();
-    PacketAccess::forEach(ds_, [&](const auto& current, const auto& original, RowStatus status) {
-      writeRecord(current, original, status);
-    });
+    const ChangeLog& rows = ds_.changeLog();
+    for (ChangeLog::Id id : rows.natural())
+      writeRecord(rows.current(id), rows.original(id), rows.status(id));
     std::string rowText = std::move(out_);
     out_ = std::move(header);
     out_ += "<PARAMS";

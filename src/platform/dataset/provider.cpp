@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/dataset/errors.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::dataset {
 namespace {
@@ -94,38 +95,18 @@ std::string Provider::table() const {
 // Keeps the dataset's filter and index across the reopening, as a re-read of the same query.
 void Provider::fill(Dataset& ds) {
   db::ResultSet rs = conn_.query(commandText, params);
-  Dataset fresh;
+  std::vector<FieldDef> fields;
   std::vector<std::string> tables;
   for (const db::Column& c : rs.columns()) {
-    fresh.addField(fieldFor(c));
+    fields.push_back(fieldFor(c));
     tables.push_back(c.relation);
   }
-  while (rs.next()) {
-    Dataset::Record r;
-    r.current = rs.row().values();
-    fresh.natural_.push_back(static_cast<std::uint32_t>(fresh.store_.size()));
-    fresh.store_.push_back(std::move(r));
-  }
+  ChangeLog rows;
+  while (rs.next()) rows.add(rs.row().values(), RowStatus::Unmodified);
   queryTable_ = tables.empty() ? std::string() : tables.front();
-  markPrimaryKey(fresh.fields_, rs.columns(), tables);
-  if (!ds.filterText_.empty()) fresh.filter_ = Filter::parse(ds.filterText_).bound(fresh.fields_);
-  ds.cancel();
-  ds.fields_ = std::move(fresh.fields_);
-  ds.store_ = std::move(fresh.store_);
-  ds.natural_ = std::move(fresh.natural_);
-  ds.filter_ = std::move(fresh.filter_);
-  ds.filterBound_ = true;
+  markPrimaryKey(fields, rs.columns(), tables);
   fieldTables_ = std::move(tables);
-  try {
-    if (!ds.indexName_.empty()) {
-      ds.setIndexName(ds.indexName_);
-    } else {
-      ds.setIndexFieldNames(ds.indexFieldNames_);
-    }
-  } catch (...) {
-    ds.setIndexFieldNames("");  // the new rows lack the index's fields: natural order
-    throw;
-  }
+  ds.reset(std::move(fields), std::move(rows));
 }
 
 // Columns of the written table's primary key locate rows unless a hook says otherwise.
@@ -133,43 +114,37 @@ void Provider::markPrimaryKey(std::vector<FieldDef>& fields, const std::vector<d
                               const std::vector<std::string>& tables) {
   std::string target = tableName.empty() ? queryTable_ : tableName;
   if (target.empty()) return;
-  db::ResultSet keys = conn_.query(
-      "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-      "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-      "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
-      {target});
-  while (keys.next()) {
-    std::string column = keys[0].asText();
+  for (const std::string& column : conn_.primaryKey(target))
     for (std::size_t i = 0; i < fields.size(); ++i)
       if (sameName(tables[i], target) && sameName(columns[i].name, column))
         fields[i].flags.inKey = true;
-  }
 }
 
-UpdateRecord Provider::recordFor(const Dataset& ds, std::uint32_t id) const {
-  const Dataset::Record& r = ds.store_[id];
+UpdateRecord Provider::recordFor(const Dataset& ds, ChangeLog::Id id) const {
+  const ChangeLog& log = ds.changeLog();
   UpdateRecord rec;
-  rec.fields_ = ds.fields_;
-  switch (r.status) {
+  rec.fields_ = ds.fields();
+  switch (log.status(id)) {
     case RowStatus::Inserted:
       rec.kind_ = UpdateKind::Insert;
-      rec.old_.assign(ds.fields_.size(), db::Value());
-      rec.new_ = r.current;
+      rec.old_.assign(rec.fields_.size(), db::Value());
+      rec.new_ = log.current(id);
       break;
     case RowStatus::Modified:
       rec.kind_ = UpdateKind::Modify;
-      rec.old_ = r.original;
-      rec.new_ = r.current;
+      rec.old_ = log.original(id);
+      rec.new_ = log.current(id);
       break;
     default:
       rec.kind_ = UpdateKind::Delete;
-      rec.old_ = r.original;
-      rec.new_ = r.original;
+      rec.old_ = log.original(id);
+      rec.new_ = log.original(id);
       break;
   }
   return rec;
 }
 
+// One shape per table and mode, whatever the values: a null original compares too.
 std::string Provider::whereClause(const UpdateRecord& rec, db::Params& params, bool keyOnly) const {
   std::string where;
   for (std::size_t i = 0; i < rec.fields_.size(); ++i) {
@@ -177,67 +152,79 @@ std::string Provider::whereClause(const UpdateRecord& rec, db::Params& params, b
     bool use = keyOnly ? f.flags.inKey : f.flags.inWhere;
     if (!use || !comparable(f.type)) continue;
     where += where.empty() ? " WHERE " : " AND ";
-    if (rec.old_[i].isNull()) {
-      where += identifier(f.name) + " IS NULL";
-    } else {
-      where += identifier(f.name) + " = ?";
-      params.push_back(rec.old_[i]);
-    }
+    where += identifier(f.name) + " IS NOT DISTINCT FROM ?";
+    params.push_back(rec.old_[i]);
   }
   if (where.empty()) throw DatasetError("não há campos-chave para localizar o registro");
   return where;
 }
 
-void Provider::write(UpdateRecord& rec, const std::string& table) {
+// Columns left null stay out, so that their defaults apply; what the table assigns comes back.
+void Provider::insert(UpdateRecord& rec, const std::string& table) {
   db::Params p;
-  std::string sql;
-  if (rec.kind_ == UpdateKind::Insert) {
-    std::string cols, marks, returning;
-    std::vector<std::size_t> back;
-    for (std::size_t i = 0; i < rec.fields_.size(); ++i) {
-      const FieldDef& f = rec.fields_[i];
-      if (!f.flags.inUpdate) continue;
-      bool written = !rec.new_[i].isNull();
-      bool ofTable = i < fieldTables_.size() && sameName(fieldTables_[i], table);
-      if (written) {
-        cols += (cols.empty() ? "" : ", ") + identifier(f.name);
-        marks += marks.empty() ? "?" : ", ?";
-        p.push_back(rec.new_[i]);
-      }
-      if (written || ofTable) {
-        returning += (returning.empty() ? "" : ", ") + identifier(f.name);
-        back.push_back(i);
-      }
-    }
-    sql = cols.empty()
-              ? "INSERT INTO " + identifier(table) + " DEFAULT VALUES"
-              : "INSERT INTO " + identifier(table) + " (" + cols + ") VALUES (" + marks + ")";
-    if (!returning.empty()) sql += " RETURNING " + returning;
-    db::ExecResult r = conn_.execute(sql, p);
-    if (r.returned)
-      for (std::size_t k = 0; k < back.size(); ++k)
-        rec.new_[back[k]] = coerce(rec.fields_[back[k]], (*r.returned)[k]);
-    return;
-  }
-  if (rec.kind_ == UpdateKind::Modify) {
-    std::string set;
-    for (std::size_t i = 0; i < rec.fields_.size(); ++i) {
-      if (!rec.fields_[i].flags.inUpdate || rec.new_[i] == rec.old_[i]) continue;
-      set += (set.empty() ? "" : ", ") + identifier(rec.fields_[i].name) + " = ?";
+  std::string cols, marks, returning;
+  std::vector<std::size_t> back;
+  for (std::size_t i = 0; i < rec.fields_.size(); ++i) {
+    const FieldDef& f = rec.fields_[i];
+    if (!f.flags.inUpdate) continue;
+    bool written = !rec.new_[i].isNull();
+    bool ofTable = i < fieldTables_.size() && sameName(fieldTables_[i], table);
+    if (written) {
+      cols += (cols.empty() ? "" : ", ") + identifier(f.name);
+      marks += marks.empty() ? "?" : ", ?";
       p.push_back(rec.new_[i]);
     }
-    if (set.empty()) return;
+    if (written || ofTable) {
+      returning += (returning.empty() ? "" : ", ") + identifier(f.name);
+      back.push_back(i);
+    }
+  }
+  std::string sql =
+      cols.empty() ? "INSERT INTO " + identifier(table) + " DEFAULT VALUES"
+                   : "INSERT INTO " + identifier(table) + " (" + cols + ") VALUES (" + marks + ")";
+  if (!returning.empty()) sql += " RETURNING " + returning;
+  db::ExecResult r = conn_.execute(sql, p);
+  if (r.returned)
+    for (std::size_t k = 0; k < back.size(); ++k)
+      rec.new_[back[k]] = coerce(rec.fields_[back[k]], (*r.returned)[k]);
+}
+
+// An update writes the compared columns whether changed or not (the WHERE has just found them
+// equal, so the shape stays the same from row to row) and any other written column only when it
+// changed: a key-only update never overwrites what another user changed in the meantime.
+void Provider::write(UpdateRecord& rec, const std::string& table) {
+  if (rec.kind_ == UpdateKind::Insert) return insert(rec, table);
+  bool keyOnly = updateMode == UpdateMode::KeyOnly;
+  db::Params p;
+  std::string sql;
+  if (rec.kind_ == UpdateKind::Modify) {
+    bool changed = false;
+    for (std::size_t i = 0; i < rec.fields_.size(); ++i)
+      changed = changed || (rec.fields_[i].flags.inUpdate && rec.new_[i] != rec.old_[i]);
+    if (!changed) return;
+    std::string set;
+    for (std::size_t i = 0; i < rec.fields_.size(); ++i) {
+      const FieldDef& f = rec.fields_[i];
+      bool compared = !keyOnly && f.flags.inWhere && comparable(f.type);
+      if (!f.flags.inUpdate || (!compared && rec.new_[i] == rec.old_[i])) continue;
+      set += (set.empty() ? "" : ", ") + identifier(f.name) + " = ?";
+      p.push_back(rec.new_[i]);
+    }
     sql = "UPDATE " + identifier(table) + " SET " + set;
   } else {
     sql = "DELETE FROM " + identifier(table);
   }
-  sql += whereClause(rec, p, updateMode == UpdateMode::KeyOnly);
+  sql += whereClause(rec, p, keyOnly);
   db::ExecResult r = conn_.execute(sql, p);
-  if (r.rowsAffected == 0)
-    throw DatasetError("registro não encontrado ou alterado por outro usuário");
-  if (r.rowsAffected > 1)
-    throw DatasetError("a alteração atingiu " + std::to_string(r.rowsAffected) +
-                       " registros em vez de um");
+  if (r.rowsAffected == 1) return;
+  std::string key;
+  for (std::size_t i = 0; i < rec.fields_.size(); ++i)
+    if (rec.fields_[i].flags.inKey)
+      key += (key.empty() ? "" : ", ") + rec.fields_[i].name + "=" + rec.old_[i].asText();
+  throw WriteError(r.rowsAffected == 0 ? "registro não encontrado ou alterado por outro usuário"
+                                       : "a alteração atingiu " + std::to_string(r.rowsAffected) +
+                                             " registros em vez de um",
+                   sql, table, key);
 }
 
 std::optional<std::vector<db::Value>> Provider::reread(const UpdateRecord& rec,
@@ -256,63 +243,59 @@ std::optional<std::vector<db::Value>> Provider::reread(const UpdateRecord& rec,
   return values;
 }
 
-int Provider::apply(Dataset& ds, int maxErrors, const std::function<void(bool failed)>& settle) {
-  if (ds.state_ != DatasetState::Browse) ds.post();
+int Provider::apply(Dataset& ds, int maxErrors) {
+  ds.post();
   const std::string target = table();
-  struct Failure {
-    std::uint32_t id;
-    UpdateRecord rec;
-    std::exception_ptr error;
+  db::Transaction scope(conn_);
+  Batch batch = writeRows(ds, target, maxErrors);
+  if (batch.stopped) {
+    scope.rollback();
+  } else {
+    scope.commit();
+    settle(ds, batch);
+  }
+  reconcile(ds, batch.failures, target);
+  return static_cast<int>(batch.failures.size());
+}
+
+// With maxErrors 0 the first failure undoes the whole batch, so rows need no savepoint of their
+// own; otherwise each row gets one, and a failed row leaves nothing behind (not even an update
+// that hit several rows).
+Provider::Batch Provider::writeRows(const Dataset& ds, const std::string& table, int maxErrors) {
+  Batch batch;
+  for (ChangeLog::Id id : ds.changeLog().pending()) {
+    UpdateRecord rec = recordFor(ds, id);
+    try {
+      std::optional<db::Transaction> row;
+      if (maxErrors != 0) row.emplace(conn_);
+      if (beforeUpdateRecord) beforeUpdateRecord(rec);
+      if (!rec.applied) write(rec, table);
+      if (row) row->commit();
+      batch.written.emplace_back(id, rec.new_);
+    } catch (const std::exception& e) {
+      if (onUpdateError) onUpdateError(rec, e);
+      batch.failures.push_back({id, std::move(rec), std::current_exception()});
+      batch.stopped = maxErrors >= 0 && static_cast<int>(batch.failures.size()) > maxErrors;
+      if (batch.stopped) break;
+    }
+  }
+  return batch;
+}
+
+void Provider::settle(Dataset& ds, const Batch& batch) const {
+  ds.changeRows([&](ChangeLog& log) {
+    for (const auto& [id, values] : batch.written) log.settle(id, values);
+  });
+}
+
+// The handler decides for each failed row; the database's current row is read for Merge and
+// Refresh; then the log takes every decision at once.
+void Provider::reconcile(Dataset& ds, std::vector<Failure>& failures, const std::string& table) {
+  struct Decision {
+    ReconcileAction action;
+    std::optional<std::vector<db::Value>> fresh;
   };
-  std::vector<std::pair<std::uint32_t, std::vector<db::Value>>> written;
-  std::vector<Failure> failures;
-  bool ownTx = !settle && !conn_.inTransaction();
-  if (ownTx) conn_.startTransaction();
-  bool stopped = false;
-  try {
-    for (std::uint32_t id = 0; id < ds.store_.size() && !stopped; ++id) {
-      const Dataset::Record& r = ds.store_[id];
-      if (r.dead || r.status == RowStatus::Unmodified) continue;
-      UpdateRecord rec = recordFor(ds, id);
-      // A failed row leaves nothing behind, not even an update that hit several rows.
-      bool guarded = conn_.inTransaction();
-      if (guarded) conn_.execute("SAVEPOINT PROVIDER_ROW");
-      try {
-        if (beforeUpdateRecord) beforeUpdateRecord(rec);
-        if (!rec.applied) write(rec, target);
-        if (guarded) conn_.execute("RELEASE SAVEPOINT PROVIDER_ROW");
-        written.emplace_back(id, rec.new_);
-      } catch (const std::exception& e) {
-        if (guarded) conn_.execute("ROLLBACK TO SAVEPOINT PROVIDER_ROW");
-        if (onUpdateError) onUpdateError(rec, e);
-        failures.push_back({id, std::move(rec), std::current_exception()});
-        stopped = maxErrors >= 0 && static_cast<int>(failures.size()) > maxErrors;
-      }
-    }
-    if (settle) {
-      settle(!failures.empty());
-    } else if (ownTx && stopped) {
-      conn_.rollback();
-    } else if (ownTx) {
-      conn_.commit();
-    }
-  } catch (...) {
-    if (ownTx && conn_.inTransaction()) conn_.rollback();
-    throw;
-  }
-  std::uint32_t currentId = ds.view_.empty() ? UINT32_MAX : ds.view_[ds.pos_];
-  if (!stopped) {
-    for (auto& [id, values] : written) {
-      Dataset::Record& r = ds.store_[id];
-      if (r.status == RowStatus::Deleted) {
-        ds.dropRecord(id);
-        continue;
-      }
-      r.current = std::move(values);
-      r.original.clear();
-      r.status = RowStatus::Unmodified;
-    }
-  }
+  std::vector<Decision> decisions;
   bool abortAll = false;
   for (Failure& f : failures) {
     ReconcileAction action = ReconcileAction::Skip;
@@ -323,53 +306,44 @@ int Provider::apply(Dataset& ds, int maxErrors, const std::function<void(bool fa
         ds.onReconcileError(ds, f.rec, e, action);
       }
     }
-    Dataset::Record& r = ds.store_[f.id];
-    switch (action) {
-      case ReconcileAction::Abort:
-        abortAll = true;
-        break;
-      case ReconcileAction::Skip:
-        break;
-      case ReconcileAction::Correct:
-        if (f.rec.kind_ != UpdateKind::Delete) r.current = f.rec.new_;
-        break;
-      case ReconcileAction::Cancel:
-        if (r.status == RowStatus::Inserted) {
-          ds.dropRecord(f.id);
-        } else {
-          r.current = std::move(r.original);
-          r.original.clear();
-          r.status = RowStatus::Unmodified;
-        }
-        break;
-      case ReconcileAction::Merge:
-      case ReconcileAction::Refresh: {
-        auto fresh = f.rec.kind_ == UpdateKind::Insert ? std::nullopt : reread(f.rec, target);
-        if (action == ReconcileAction::Merge) {
+    abortAll = abortAll || action == ReconcileAction::Abort;
+    bool rereads = (action == ReconcileAction::Merge || action == ReconcileAction::Refresh) &&
+                   f.rec.kind_ != UpdateKind::Insert;
+    decisions.push_back({action, rereads ? reread(f.rec, table) : std::nullopt});
+  }
+  ds.changeRows([&](ChangeLog& log) {
+    for (std::size_t k = 0; k < failures.size(); ++k) {
+      const Failure& f = failures[k];
+      Decision& d = decisions[k];
+      switch (d.action) {
+        case ReconcileAction::Abort:
+        case ReconcileAction::Skip:
+          break;
+        case ReconcileAction::Correct:
+          if (f.rec.kind_ != UpdateKind::Delete) log.correct(f.id, f.rec.new_);
+          break;
+        case ReconcileAction::Cancel:
+          log.revert(f.id);
+          break;
+        case ReconcileAction::Merge: {
           // The client's own changes stay; every other column takes the database's value.
-          if (!fresh) break;
-          for (std::size_t i = 0; i < r.current.size(); ++i)
-            if (r.current[i] == f.rec.old_[i]) r.current[i] = (*fresh)[i];
-          r.original = std::move(*fresh);
-        } else if (fresh) {
-          r.current = std::move(*fresh);
-          r.original.clear();
-          r.status = RowStatus::Unmodified;
-        } else {
-          ds.dropRecord(f.id);
+          if (!d.fresh) break;
+          std::vector<db::Value> merged = log.current(f.id);
+          for (std::size_t i = 0; i < merged.size(); ++i)
+            if (merged[i] == f.rec.old_[i]) merged[i] = (*d.fresh)[i];
+          log.rebase(f.id, std::move(merged), std::move(*d.fresh));
+          break;
         }
-        break;
+        case ReconcileAction::Refresh:
+          if (d.fresh) {
+            log.refresh(f.id, std::move(*d.fresh));
+          } else {
+            log.remove(f.id, false);
+          }
+          break;
       }
     }
-  }
-  ds.rebuildView();
-  auto it = std::find(ds.view_.begin(), ds.view_.end(), currentId);
-  if (it != ds.view_.end()) {
-    ds.moveTo(static_cast<std::size_t>(it - ds.view_.begin()));
-  } else {
-    ds.first();
-  }
-  return static_cast<int>(failures.size());
+  });
 }
 
 }  // namespace incorpora::dataset

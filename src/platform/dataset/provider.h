@@ -11,7 +11,7 @@
 namespace incorpora::dataset {
 
 // How UPDATE and DELETE find the row: by every compared column's original value (the default),
-// or by the key columns only.
+// or by the key columns only. Either way the WHERE has one shape per table, null-safe.
 enum class UpdateMode { WhereAll, KeyOnly };
 
 // One changed row as the provider writes it: old and new values and the columns' roles for this
@@ -57,17 +57,33 @@ class Provider {
   // After a row failed, before the dataset's reconcile handler.
   std::function<void(const UpdateRecord&, const std::exception&)> onUpdateError;
 
-  // Writes the change log (maxErrors: 0 stops at the first failed row, -1 tries every row; more
-  // failures than maxErrors write nothing). `settle` ends the transaction before the written rows
-  // leave the log (true: some row failed); without it a transaction the provider started itself
-  // is committed, or rolled back when it stopped. Returns the failed rows.
-  int apply(Dataset& ds, int maxErrors, const std::function<void(bool failed)>& settle = {});
+  // Writes the change log in a transaction scope of its own: the connection's transaction when
+  // none is open (committed here), a savepoint inside the caller's otherwise (released here, and
+  // committed by the caller). maxErrors: 0 stops at the first failed row, -1 tries every row;
+  // more failures than maxErrors write nothing. Written rows leave the log once the scope ended
+  // well, so the log says what the database holds; failed rows go to the reconcile handler.
+  // Returns the failed rows.
+  int apply(Dataset& ds, int maxErrors);
 
  private:
   friend class Dataset;
+  struct Failure {
+    ChangeLog::Id id;
+    UpdateRecord rec;
+    std::exception_ptr error;
+  };
+  struct Batch {
+    std::vector<std::pair<ChangeLog::Id, std::vector<db::Value>>> written;
+    std::vector<Failure> failures;
+    bool stopped = false;
+  };
   void fill(Dataset& ds);
-  UpdateRecord recordFor(const Dataset& ds, std::uint32_t id) const;
+  UpdateRecord recordFor(const Dataset& ds, ChangeLog::Id id) const;
+  Batch writeRows(const Dataset& ds, const std::string& table, int maxErrors);
+  void settle(Dataset& ds, const Batch& batch) const;
+  void reconcile(Dataset& ds, std::vector<Failure>& failures, const std::string& table);
   void write(UpdateRecord& rec, const std::string& table);
+  void insert(UpdateRecord& rec, const std::string& table);
   std::optional<std::vector<db::Value>> reread(const UpdateRecord& rec, const std::string& table);
   std::string whereClause(const UpdateRecord& rec, db::Params& params, bool keyOnly) const;
   void markPrimaryKey(std::vector<FieldDef>& fields, const std::vector<db::Column>& columns,

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/db/client_library.h"
-#include "platform/text/cp1252.h"
+#include "platform/db/session.h"
 
 namespace incorpora::db {
 namespace {
@@ -20,14 +20,10 @@ unsigned charsetId(const std::string& name) {
   throw Error("Conjunto de caracteres de conexão não suportado: " + name);
 }
 
-struct DisposeXpb {
-  void operator()(Firebird::IXpbBuilder* b) const { b->dispose(); }
-};
-using XpbPtr = std::unique_ptr<Firebird::IXpbBuilder, DisposeXpb>;
-
-XpbPtr buildDpb(const ClientLibrary& lib, Status& st, const ConnectParams& p,
-                const CreateOptions* create) {
-  XpbPtr dpb(lib.util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+Handle<Firebird::IXpbBuilder> buildDpb(const ClientLibrary& lib, Status& st, const ConnectParams& p,
+                                       const CreateOptions* create) {
+  Handle<Firebird::IXpbBuilder> dpb(
+      lib, lib.util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
   dpb->insertTag(&st, isc_dpb_utf8_filename);
   dpb->insertString(&st, isc_dpb_user_name, p.user.c_str());
   if (!p.password.empty()) dpb->insertString(&st, isc_dpb_password, p.password.c_str());
@@ -59,7 +55,9 @@ const Value& Row::operator[](std::string_view alias) const {
   throw Error("Coluna não encontrada no resultado: " + std::string(alias));
 }
 
-Connection::Connection(const std::string& libraryName, const ConnectParams& params) {
+Connection::Connection() : session_(std::make_shared<Session>()) {}
+
+Connection::Connection(const std::string& libraryName, const ConnectParams& params) : Connection() {
   attach(libraryName, params, nullptr);
 }
 
@@ -73,15 +71,17 @@ std::unique_ptr<Connection> Connection::create(const std::string& libraryName,
 
 void Connection::attach(const std::string& libraryName, const ConnectParams& params,
                         const CreateOptions* create) {
-  charsetId_ = charsetId(params.charset);
-  lib_ = ClientLibrary::load(libraryName);
-  Status st(*lib_);
-  XpbPtr dpb = buildDpb(*lib_, st, params, create);
-  auto* provider = lib_->provider();
+  Session& s = *session_;
+  s.charsetId = charsetId(params.charset);
+  s.lib = ClientLibrary::load(libraryName);
+  Status st(*s.lib);
+  auto dpb = buildDpb(*s.lib, st, params, create);
+  auto* provider = s.lib->provider();
   const char* path = params.database.c_str();
-  attachment_ =
+  s.attachment = {
+      *s.lib,
       create ? provider->createDatabase(&st, path, dpb->getBufferLength(&st), dpb->getBuffer(&st))
-             : provider->attachDatabase(&st, path, dpb->getBufferLength(&st), dpb->getBuffer(&st));
+             : provider->attachDatabase(&st, path, dpb->getBufferLength(&st), dpb->getBuffer(&st))};
   database_ = params.database;
 }
 
@@ -93,95 +93,78 @@ Connection::~Connection() {
   }
 }
 
+bool Connection::connected() const { return static_cast<bool>(session_->attachment); }
+
+bool Connection::inTransaction() const { return session_->depth > 0; }
+
+std::uint64_t Connection::statementsRun() const { return session_->statementsRun; }
+
+// Statements and result sets still held elsewhere stay valid objects: their next call finds the
+// attachment gone and throws.
 void Connection::close() {
-  if (!attachment_) return;
-  cache_.clear();
-  if (transaction_) {
-    Status st(*lib_);
-    try {
-      transaction_->rollback(&st);
-    } catch (const Error&) {
-      transaction_->release();
-    }
-    transaction_ = nullptr;
-  }
-  Firebird::IAttachment* att = attachment_;
-  attachment_ = nullptr;
-  Status st(*lib_);
-  try {
-    att->detach(&st);
-  } catch (const Error&) {
-    att->release();
-    throw;
-  }
-}
-
-Firebird::ITransaction* Connection::beginTransaction(bool readOnly) {
-  if (!attachment_) throw Error("A conexão com a base de dados não está aberta");
-  const unsigned char tpb[] = {isc_tpb_version3,
-                               static_cast<unsigned char>(readOnly ? isc_tpb_read : isc_tpb_write),
-                               isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
-  Status st(*lib_);
-  return attachment_->startTransaction(&st, sizeof tpb, tpb);
-}
-
-void Connection::startTransaction() {
-  if (transaction_) throw Error("Já existe uma transação ativa nesta conexão");
-  transaction_ = beginTransaction(false);
-}
-
-void Connection::commit() {
-  if (!transaction_) throw Error("Não há transação ativa para confirmar");
-  Status st(*lib_);
-  transaction_->commit(&st);  // on failure the transaction stays active for a rollback
-  transaction_ = nullptr;
-  if (ddlInTransaction_) dropCachedStatements();
-  ddlInTransaction_ = false;
-}
-
-void Connection::rollback() {
-  if (!transaction_) return;
-  Firebird::ITransaction* tx = transaction_;
-  transaction_ = nullptr;
-  ddlInTransaction_ = false;
-  Status st(*lib_);
-  try {
-    tx->rollback(&st);
-  } catch (const Error&) {
-    tx->release();
-    throw;
-  }
+  dropCachedStatements();
+  session_->close();
 }
 
 std::shared_ptr<Statement> Connection::cached(const std::string& sql) {
-  auto it = cache_.find(sql);
-  if (it != cache_.end()) return it->second;
-  std::shared_ptr<Statement> stmt(new Statement(*this, sql));
-  if (!stmt->isDdl()) cache_.emplace(sql, stmt);
+  if (auto it = cache_.find(sql); it != cache_.end()) {
+    recent_.splice(recent_.begin(), recent_, it->second);
+    return *it->second;
+  }
+  std::shared_ptr<Statement> stmt(new Statement(session_, sql));
+  session_->track(stmt);
+  if (stmt->isDdl()) return stmt;
+  if (cache_.size() == kStatementCacheLimit) {
+    cache_.erase(recent_.back()->sql());
+    recent_.pop_back();
+  }
+  recent_.push_front(stmt);
+  cache_.emplace(sql, recent_.begin());
   return stmt;
 }
 
-Statement& Connection::prepare(const std::string& sql) {
+std::shared_ptr<Statement> Connection::prepare(const std::string& sql) {
   auto stmt = cached(sql);
   if (stmt->isDdl()) throw Error("Comandos de definição de dados não são preparados: use execute");
-  return *stmt;
+  return stmt;
 }
 
-void Connection::dropCachedStatements() { cache_.clear(); }
+void Connection::dropCachedStatements() {
+  cache_.clear();
+  recent_.clear();
+}
+
+const std::vector<std::string>& Connection::primaryKey(const std::string& table) {
+  if (auto it = primaryKeys_.find(table); it != primaryKeys_.end()) return it->second;
+  std::vector<std::string> columns;
+  for (ResultSet rs =
+           query("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                 "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                 "ORDER BY S.RDB$FIELD_POSITION",
+                 {table});
+       rs.next();)
+    columns.push_back(rs[0].asText());
+  return primaryKeys_.emplace(table, std::move(columns)).first->second;
+}
 
 ExecResult Connection::execute(const std::string& sql, const Params& params) {
   auto stmt = cached(sql);
   if (stmt->isDdl()) {
     // Our own prepared statements keep their tables in use: a DROP would be refused.
     dropCachedStatements();
-    if (transaction_) ddlInTransaction_ = true;
+    primaryKeys_.clear();
+    if (session_->depth > 0) session_->ddlInTransaction = true;
   }
   return stmt->execute(params);
 }
 
 ResultSet Connection::query(const std::string& sql, const Params& params) {
   auto stmt = cached(sql);
-  if (stmt->cursorOpen_) stmt.reset(new Statement(*this, sql));
+  if (stmt->cursorOpen_) {
+    stmt.reset(new Statement(session_, sql));
+    session_->track(stmt);
+  }
   return stmt->open(params);
 }
 
@@ -189,14 +172,6 @@ std::optional<Row> Connection::queryOne(const std::string& sql, const Params& pa
   ResultSet rs = query(sql, params);
   if (!rs.next()) return std::nullopt;
   return rs.row();
-}
-
-std::string Connection::toDatabase(std::string_view utf8) const {
-  return charsetId_ == 4 ? std::string(utf8) : text::utf8ToCp1252(utf8);
-}
-
-std::string Connection::fromDatabase(std::string_view bytes) const {
-  return charsetId_ == 4 ? std::string(bytes) : text::cp1252ToUtf8(bytes);
 }
 
 }  // namespace incorpora::db

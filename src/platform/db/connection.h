@@ -2,29 +2,24 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/column.h"
 #include "platform/db/error.h"
+#include "platform/db/handle.h"
 #include "platform/db/value.h"
-
-namespace Firebird {
-class IAttachment;
-class ITransaction;
-class IStatement;
-class IResultSet;
-class IMessageMetadata;
-}  // namespace Firebird
 
 namespace incorpora::db {
 
-class ClientLibrary;
 class Connection;
 class Statement;
+struct Session;
+struct OpenCursor;
 
 using Params = std::vector<Value>;
 
@@ -61,9 +56,9 @@ class Row {
   std::vector<Value> values_;
 };
 
-// An open cursor. Rows are fetched one at a time. When the statement ran outside an explicit
-// transaction, the result set owns the transaction and commits it when the rows are exhausted
-// or the result set is closed.
+// An open cursor. Rows are fetched one at a time. When the statement ran outside a transaction
+// scope, the result set owns its transaction and commits it when the rows are exhausted or the
+// result set is closed.
 class ResultSet {
  public:
   ResultSet(ResultSet&&) noexcept;
@@ -79,13 +74,11 @@ class ResultSet {
 
  private:
   friend class Statement;
-  ResultSet(std::shared_ptr<Statement> stmt, Firebird::IResultSet* cursor,
-            Firebird::ITransaction* ownTx);
+  ResultSet(std::shared_ptr<Statement> stmt, std::shared_ptr<OpenCursor> open);
   void release() noexcept;
 
   std::shared_ptr<Statement> stmt_;
-  Firebird::IResultSet* cursor_ = nullptr;
-  Firebird::ITransaction* ownTx_ = nullptr;
+  std::shared_ptr<OpenCursor> open_;
   std::shared_ptr<const std::vector<Column>> columns_;
   std::vector<unsigned char> buffer_;
   Row row_;
@@ -99,7 +92,8 @@ struct ExecResult {
 
 // A prepared statement with positional parameters ("?"), kept in its connection's cache.
 // Firebird allows one open cursor per statement: the connection prepares a second copy when a
-// query's text is already being read.
+// query's text is already being read. A statement keeps its attachment's state alive, so one
+// used after its connection closed fails with an Error instead of reaching freed memory.
 class Statement : public std::enable_shared_from_this<Statement> {
  public:
   ~Statement();
@@ -118,27 +112,31 @@ class Statement : public std::enable_shared_from_this<Statement> {
  private:
   friend class Connection;
   friend class ResultSet;
+  friend struct Session;
   struct ParamSlot;
   struct OutputField {
     unsigned type, offset, nullOffset, length;
     int scale;
   };
-  Statement(Connection& conn, std::string sql);
+  Statement(std::shared_ptr<Session> session, std::string sql);
   void describeOutput();
   std::vector<unsigned char> packParams(const Params& params, Firebird::ITransaction* tx);
   Firebird::IMessageMetadata* paramMetadata(const std::vector<ParamSlot>& slots);
+  void putBlob(unsigned char* at, const std::string& bytes, Firebird::ITransaction* tx);
+  std::string readBlob(const unsigned char* at, Firebird::ITransaction* tx) const;
   Row unpackRow(const unsigned char* buffer, Firebird::ITransaction* tx) const;
+  // The transaction a statement runs in: the open scope's, or a new one of its own.
+  Firebird::ITransaction* transactionFor(Handle<Firebird::ITransaction>& own) const;
 
-  Connection& conn_;
-  std::shared_ptr<ClientLibrary> lib_;  // outlives the connection while a result set is open
+  std::shared_ptr<Session> session_;
   std::string sql_;
-  Firebird::IStatement* stmt_ = nullptr;
-  Firebird::IMessageMetadata* outMeta_ = nullptr;
+  Handle<Firebird::IStatement> stmt_;
+  Handle<Firebird::IMessageMetadata> outMeta_;
   std::vector<OutputField> outFields_;
   unsigned outLength_ = 0;
   std::vector<unsigned> paramTypes_;  // Firebird SQL type of each parameter as described
   std::vector<ParamSlot> lastSlots_;
-  Firebird::IMessageMetadata* lastParamMeta_ = nullptr;
+  Handle<Firebird::IMessageMetadata> lastParamMeta_;
   std::vector<std::pair<unsigned, unsigned>> paramOffsets_;  // value and null flag, per slot
   unsigned paramLength_ = 0;
   std::shared_ptr<const std::vector<Column>> columns_;
@@ -147,10 +145,13 @@ class Statement : public std::enable_shared_from_this<Statement> {
   bool cursorOpen_ = false;
 };
 
-// A database attachment. Only one explicit transaction at a time; without one, every
-// statement runs in a transaction of its own, committed at once.
+// A database attachment. Statements run in the open transaction scope (see Transaction); without
+// one, every statement runs in a transaction of its own, committed at once.
 class Connection {
  public:
+  // Prepared statements kept at most; the least recently used one goes first.
+  static constexpr std::size_t kStatementCacheLimit = 128;
+
   // libraryName: the Firebird client library's file name (e.g. libfbclient.so.2).
   Connection(const std::string& libraryName, const ConnectParams& params);
   // Creates a new database and attaches to it.
@@ -162,21 +163,23 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   const std::string& database() const { return database_; }
-  bool connected() const { return attachment_ != nullptr; }
+  bool connected() const;
   void close();
 
-  void startTransaction();
-  void commit();
-  void rollback();
-  bool inTransaction() const { return transaction_ != nullptr; }
+  // A transaction scope is open.
+  bool inTransaction() const;
 
   // Prepared once per SQL text and kept. Executing DDL empties the cache, because statements
   // prepared before a committed ALTER may keep the old trigger state.
-  Statement& prepare(const std::string& sql);
+  std::shared_ptr<Statement> prepare(const std::string& sql);
   void dropCachedStatements();
   std::size_t cachedStatementCount() const { return cache_.size(); }
   // Statements executed or opened on this connection so far.
-  std::uint64_t statementsRun() const { return statementsRun_; }
+  std::uint64_t statementsRun() const;
+
+  // The columns of a table's primary key, read from the catalogue once per table; executing DDL
+  // forgets them. Empty for a view or a table without one.
+  const std::vector<std::string>& primaryKey(const std::string& table);
 
   ExecResult execute(const std::string& sql, const Params& params = {});
   ResultSet query(const std::string& sql, const Params& params = {});
@@ -184,25 +187,17 @@ class Connection {
   std::optional<Row> queryOne(const std::string& sql, const Params& params = {});
 
  private:
-  friend class Statement;
-  friend class ResultSet;
-  Connection() = default;
+  friend class Transaction;
+  Connection();
   void attach(const std::string& libraryName, const ConnectParams& params,
               const CreateOptions* create);
-  Firebird::ITransaction* beginTransaction(bool readOnly);
   std::shared_ptr<Statement> cached(const std::string& sql);
-  // Text crosses this boundary as UTF-8 inside, the connection character set outside.
-  std::string toDatabase(std::string_view utf8) const;
-  std::string fromDatabase(std::string_view bytes) const;
 
-  std::shared_ptr<ClientLibrary> lib_;
+  std::shared_ptr<Session> session_;
   std::string database_;
-  unsigned charsetId_ = 0;
-  Firebird::IAttachment* attachment_ = nullptr;
-  Firebird::ITransaction* transaction_ = nullptr;
-  bool ddlInTransaction_ = false;
-  std::uint64_t statementsRun_ = 0;
-  std::map<std::string, std::shared_ptr<Statement>> cache_;
+  std::list<std::shared_ptr<Statement>> recent_;  // most recently used first
+  std::unordered_map<std::string, std::list<std::shared_ptr<Statement>>::iterator> cache_;
+  std::unordered_map<std::string, std::vector<std::string>> primaryKeys_;
 };
 
 }  // namespace incorpora::db

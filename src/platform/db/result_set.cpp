@@ -2,29 +2,22 @@
 
 #include "platform/db/client_library.h"
 #include "platform/db/connection.h"
+#include "platform/db/session.h"
 
 namespace incorpora::db {
 
-ResultSet::ResultSet(std::shared_ptr<Statement> stmt, Firebird::IResultSet* cursor,
-                     Firebird::ITransaction* ownTx)
-    : stmt_(std::move(stmt)), cursor_(cursor), ownTx_(ownTx), columns_(stmt_->columns_) {
+ResultSet::ResultSet(std::shared_ptr<Statement> stmt, std::shared_ptr<OpenCursor> open)
+    : stmt_(std::move(stmt)), open_(std::move(open)), columns_(stmt_->columns_) {
   buffer_.resize(stmt_->outLength_);
 }
 
-ResultSet::ResultSet(ResultSet&& o) noexcept
-    : stmt_(std::move(o.stmt_)),
-      cursor_(std::exchange(o.cursor_, nullptr)),
-      ownTx_(std::exchange(o.ownTx_, nullptr)),
-      columns_(std::move(o.columns_)),
-      buffer_(std::move(o.buffer_)),
-      row_(std::move(o.row_)) {}
+ResultSet::ResultSet(ResultSet&& o) noexcept = default;
 
 ResultSet& ResultSet::operator=(ResultSet&& o) noexcept {
   if (this != &o) {
     release();
     stmt_ = std::move(o.stmt_);
-    cursor_ = std::exchange(o.cursor_, nullptr);
-    ownTx_ = std::exchange(o.ownTx_, nullptr);
+    open_ = std::move(o.open_);
     columns_ = std::move(o.columns_);
     buffer_ = std::move(o.buffer_);
     row_ = std::move(o.row_);
@@ -35,14 +28,17 @@ ResultSet& ResultSet::operator=(ResultSet&& o) noexcept {
 ResultSet::~ResultSet() { release(); }
 
 bool ResultSet::next() {
-  if (!cursor_) return false;
-  Status st(*stmt_->lib_);
+  if (!open_) return false;
+  const Session& s = *stmt_->session_;
   try {
-    if (cursor_->fetchNext(&st, buffer_.data()) != Firebird::IStatus::RESULT_OK) {
+    s.attached();
+    Status st(*s.lib);
+    if (open_->cursor->fetchNext(&st, buffer_.data()) != Firebird::IStatus::RESULT_OK) {
       close();
       return false;
     }
-    row_ = stmt_->unpackRow(buffer_.data(), ownTx_ ? ownTx_ : stmt_->conn_.transaction_);
+    row_ =
+        stmt_->unpackRow(buffer_.data(), open_->ownTx ? open_->ownTx.get() : s.transaction.get());
   } catch (...) {
     release();
     throw;
@@ -51,40 +47,26 @@ bool ResultSet::next() {
 }
 
 void ResultSet::close() {
-  if (!cursor_) return;
-  Status st(*stmt_->lib_);
-  Firebird::IResultSet* cursor = std::exchange(cursor_, nullptr);
-  stmt_->cursorOpen_ = false;
+  if (!open_) return;
+  Status st(*stmt_->session_->lib);
   try {
-    cursor->close(&st);
+    open_->cursor->close(&st);
+    open_->cursor.disposed();
+    if (open_->ownTx) {
+      open_->ownTx->commit(&st);
+      open_->ownTx.disposed();
+    }
   } catch (...) {
-    cursor->release();
     release();
     throw;
   }
-  if (Firebird::ITransaction* tx = std::exchange(ownTx_, nullptr)) tx->commit(&st);
+  release();
 }
 
 void ResultSet::release() noexcept {
-  if (!stmt_) return;
-  Status st(*stmt_->lib_);
-  if (cursor_) {
-    stmt_->cursorOpen_ = false;
-    try {
-      cursor_->close(&st);
-    } catch (const Error&) {
-      cursor_->release();
-    }
-    cursor_ = nullptr;
-  }
-  if (ownTx_) {
-    try {
-      ownTx_->rollback(&st);
-    } catch (const Error&) {
-      ownTx_->release();
-    }
-    ownTx_ = nullptr;
-  }
+  if (!open_) return;
+  stmt_->cursorOpen_ = false;
+  open_.reset();
 }
 
 }  // namespace incorpora::db

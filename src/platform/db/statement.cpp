@@ -3,6 +3,7 @@
 
 #include "platform/db/client_library.h"
 #include "platform/db/connection.h"
+#include "platform/db/session.h"
 
 namespace incorpora::db {
 namespace {
@@ -67,16 +68,6 @@ void store(unsigned char* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// Rolls back a transaction of the layer's own after a failure, keeping the first error.
-void discard(const ClientLibrary& lib, Firebird::ITransaction* tx) {
-  Status st(lib);
-  try {
-    tx->rollback(&st);
-  } catch (const Error&) {
-    tx->release();
-  }
-}
-
 unsigned roundUpLength(std::size_t n) {
   unsigned len = 32;
   while (len < n) len *= 2;
@@ -93,39 +84,38 @@ struct Statement::ParamSlot {
   bool operator==(const ParamSlot&) const = default;
 };
 
-Statement::Statement(Connection& conn, std::string sql)
-    : conn_(conn), lib_(conn.lib_), sql_(std::move(sql)) {
-  if (!conn.attachment_) throw Error("A conexão com a base de dados não está aberta");
-  Status st(*lib_);
-  Firebird::ITransaction* tx = conn.transaction_;
-  Firebird::ITransaction* temp = tx ? nullptr : conn.beginTransaction(true);
-  try {
-    stmt_ =
-        conn.attachment_->prepare(&st, tx ? tx : temp, 0, conn.toDatabase(sql_).c_str(),
-                                  SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    if (temp) temp->commit(&st);
-  } catch (...) {
-    if (temp) discard(*lib_, temp);
-    throw;
+Statement::Statement(std::shared_ptr<Session> session, std::string sql)
+    : session_(std::move(session)), sql_(std::move(sql)) {
+  Session& s = *session_;
+  Firebird::IAttachment* att = s.attached();
+  Status st(*s.lib);
+  Handle<Firebird::ITransaction> temp;
+  if (!s.transaction) temp = s.begin(true);
+  stmt_ = {*s.lib,
+           att->prepare(&st, temp ? temp.get() : s.transaction.get(), 0, s.toDatabase(sql_).c_str(),
+                        SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA)};
+  if (temp) {
+    temp->commit(&st);
+    temp.disposed();
   }
   statementType_ = stmt_->getType(&st);
   hasCursor_ = stmt_->getFlags(&st) & Firebird::IStatement::FLAG_HAS_CURSOR;
-  Firebird::IMessageMetadata* in = stmt_->getInputMetadata(&st);
+  Handle<Firebird::IMessageMetadata> in(*s.lib, stmt_->getInputMetadata(&st));
   for (unsigned i = 0, n = in->getCount(&st); i < n; ++i) {
     unsigned t = baseType(in->getType(&st, i));
     paramTypes_.push_back(t == SQL_BLOB && in->getSubType(&st, i) != kTextSubType ? SQL_BLOB + 1
                                                                                   : t);
   }
-  in->release();
   describeOutput();
 }
 
 void Statement::describeOutput() {
-  Status st(*lib_);
-  Firebird::IMessageMetadata* out = stmt_->getOutputMetadata(&st);
+  const Session& s = *session_;
+  Status st(*s.lib);
+  Handle<Firebird::IMessageMetadata> out(*s.lib, stmt_->getOutputMetadata(&st));
   unsigned n = out->getCount(&st);
   auto columns = std::make_shared<std::vector<Column>>();
-  Firebird::IMetadataBuilder* builder = out->getBuilder(&st);
+  Handle<Firebird::IMetadataBuilder> builder(*s.lib, out->getBuilder(&st));
   for (unsigned i = 0; i < n; ++i) {
     unsigned type = baseType(out->getType(&st, i));
     unsigned fetch = fetchType(type);
@@ -133,28 +123,25 @@ void Statement::describeOutput() {
       builder->setType(&st, i, fetch);
       if (fetch == SQL_VARYING) {
         builder->setLength(&st, i, 64);
-        builder->setCharSet(&st, i, conn_.charsetId_);
+        builder->setCharSet(&st, i, s.charsetId);
       } else {
         builder->setLength(&st, i, sizeof(double));
       }
       builder->setScale(&st, i, 0);
     }
     Column c;
-    c.name = conn_.fromDatabase(out->getField(&st, i));
-    c.alias = conn_.fromDatabase(out->getAlias(&st, i));
-    c.relation = conn_.fromDatabase(out->getRelation(&st, i));
+    c.name = s.fromDatabase(out->getField(&st, i));
+    c.alias = s.fromDatabase(out->getAlias(&st, i));
+    c.relation = s.fromDatabase(out->getRelation(&st, i));
     c.scale = -out->getScale(&st, i);
     c.type = columnType(fetch, c.scale);
     c.nullable = out->isNullable(&st, i);
     c.textBlob = type == SQL_BLOB && out->getSubType(&st, i) == kTextSubType;
-    unsigned bytesPerChar =
-        conn_.charsetId_ == 4 && (fetch == SQL_TEXT || fetch == SQL_VARYING) ? 4 : 1;
+    unsigned bytesPerChar = s.charsetId == 4 && (fetch == SQL_TEXT || fetch == SQL_VARYING) ? 4 : 1;
     c.length = static_cast<int>(out->getLength(&st, i) / bytesPerChar);
     columns->push_back(std::move(c));
   }
-  outMeta_ = builder->getMetadata(&st);
-  builder->release();
-  out->release();
+  outMeta_ = {*s.lib, builder->getMetadata(&st)};
   for (unsigned i = 0; i < n; ++i)
     outFields_.push_back({baseType(outMeta_->getType(&st, i)), outMeta_->getOffset(&st, i),
                           outMeta_->getNullOffset(&st, i), outMeta_->getLength(&st, i),
@@ -163,43 +150,65 @@ void Statement::describeOutput() {
   columns_ = std::move(columns);
 }
 
-Statement::~Statement() {
-  Status st(*lib_);
-  if (lastParamMeta_) lastParamMeta_->release();
-  if (outMeta_) outMeta_->release();
-  if (!stmt_) return;
-  try {
-    stmt_->free(&st);
-  } catch (const Error&) {
-    stmt_->release();
-  }
-}
+Statement::~Statement() = default;
 
 bool Statement::isDdl() const { return statementType_ == isc_info_sql_stmt_ddl; }
 
 Firebird::IMessageMetadata* Statement::paramMetadata(const std::vector<ParamSlot>& slots) {
-  if (lastParamMeta_ && slots == lastSlots_) return lastParamMeta_;
-  Status st(*lib_);
-  Firebird::IMetadataBuilder* builder =
-      lib_->master()->getMetadataBuilder(&st, static_cast<unsigned>(slots.size()));
+  if (lastParamMeta_ && slots == lastSlots_) return lastParamMeta_.get();
+  const Session& s = *session_;
+  Status st(*s.lib);
+  Handle<Firebird::IMetadataBuilder> builder(
+      *s.lib, s.lib->master()->getMetadataBuilder(&st, static_cast<unsigned>(slots.size())));
   for (unsigned i = 0; i < slots.size(); ++i) {
     builder->setType(&st, i, slots[i].type + 1);
     builder->setLength(&st, i, slots[i].length);
     builder->setScale(&st, i, slots[i].scale);
     builder->setSubType(&st, i, slots[i].subType);
     if (slots[i].type == SQL_VARYING || slots[i].type == SQL_BLOB)
-      builder->setCharSet(&st, i, conn_.charsetId_);
+      builder->setCharSet(&st, i, s.charsetId);
   }
-  Firebird::IMessageMetadata* meta = builder->getMetadata(&st);
-  builder->release();
-  if (lastParamMeta_) lastParamMeta_->release();
-  lastParamMeta_ = meta;
-  lastSlots_ = slots;
-  paramOffsets_.clear();
+  Handle<Firebird::IMessageMetadata> meta(*s.lib, builder->getMetadata(&st));
+  std::vector<std::pair<unsigned, unsigned>> offsets;
   for (unsigned i = 0; i < slots.size(); ++i)
-    paramOffsets_.emplace_back(meta->getOffset(&st, i), meta->getNullOffset(&st, i));
+    offsets.emplace_back(meta->getOffset(&st, i), meta->getNullOffset(&st, i));
   paramLength_ = meta->getMessageLength(&st);
-  return meta;
+  paramOffsets_ = std::move(offsets);
+  lastParamMeta_ = std::move(meta);
+  lastSlots_ = slots;
+  return lastParamMeta_.get();
+}
+
+void Statement::putBlob(unsigned char* at, const std::string& bytes, Firebird::ITransaction* tx) {
+  const Session& s = *session_;
+  Status st(*s.lib);
+  ISC_QUAD id{};
+  Handle<Firebird::IBlob> blob(*s.lib, s.attached()->createBlob(&st, tx, &id, 0, nullptr));
+  for (std::size_t from = 0; from < bytes.size(); from += 32768) {
+    auto len = static_cast<unsigned>(std::min<std::size_t>(32768, bytes.size() - from));
+    blob->putSegment(&st, len, bytes.data() + from);
+  }
+  blob->close(&st);
+  blob.disposed();
+  store(at, id);
+}
+
+std::string Statement::readBlob(const unsigned char* at, Firebird::ITransaction* tx) const {
+  const Session& s = *session_;
+  Status st(*s.lib);
+  ISC_QUAD id = load<ISC_QUAD>(at);
+  Handle<Firebird::IBlob> blob(*s.lib, s.attached()->openBlob(&st, tx, &id, 0, nullptr));
+  std::string bytes;
+  char chunk[32768];
+  for (;;) {
+    unsigned got = 0;
+    int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+    if (r != Firebird::IStatus::RESULT_OK && r != Firebird::IStatus::RESULT_SEGMENT) break;
+    bytes.append(chunk, got);
+  }
+  blob->close(&st);
+  blob.disposed();
+  return bytes;
 }
 
 std::vector<unsigned char> Statement::packParams(const Params& params, Firebird::ITransaction* tx) {
@@ -214,7 +223,7 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
     if (paramTypes_[i] == SQL_BLOB || paramTypes_[i] == SQL_BLOB + 1) {
       s = {SQL_BLOB, sizeof(ISC_QUAD), 0, paramTypes_[i] == SQL_BLOB ? kTextSubType : 0};
       if (!v.isNull())
-        texts[i] = paramTypes_[i] == SQL_BLOB ? conn_.toDatabase(v.asText()) : v.asText();
+        texts[i] = paramTypes_[i] == SQL_BLOB ? session_->toDatabase(v.asText()) : v.asText();
       continue;
     }
     switch (v.kind()) {
@@ -231,7 +240,7 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
         s = {SQL_DOUBLE, 8, 0, 0};
         break;
       case Value::Kind::Text:
-        texts[i] = conn_.toDatabase(v.asText());
+        texts[i] = session_->toDatabase(v.asText());
         if (texts[i].size() > 32765) throw Error("Texto longo demais para um parâmetro: " + sql_);
         s = {SQL_VARYING, roundUpLength(texts[i].size()), 0, 0};
         break;
@@ -251,18 +260,9 @@ std::vector<unsigned char> Statement::packParams(const Params& params, Firebird:
     store<short>(buf.data() + paramOffsets_[i].second, v.isNull() ? -1 : 0);
     if (v.isNull()) continue;
     switch (slots[i].type) {
-      case SQL_BLOB: {
-        Status st(*lib_);
-        ISC_QUAD id{};
-        Firebird::IBlob* blob = conn_.attachment_->createBlob(&st, tx, &id, 0, nullptr);
-        for (std::size_t at = 0; at < texts[i].size(); at += 32768) {
-          auto len = static_cast<unsigned>(std::min<std::size_t>(32768, texts[i].size() - at));
-          blob->putSegment(&st, len, texts[i].data() + at);
-        }
-        blob->close(&st);
-        store(p, id);
+      case SQL_BLOB:
+        putBlob(p, texts[i], tx);
         break;
-      }
       case SQL_INT64:
         store<std::int64_t>(p, slots[i].scale ? v.asCurrency().raw() : v.asInt());
         break;
@@ -315,10 +315,10 @@ Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) c
         break;
       case SQL_TEXT:
         values.emplace_back(
-            conn_.fromDatabase(std::string_view(reinterpret_cast<const char*>(p), f.length)));
+            session_->fromDatabase(std::string_view(reinterpret_cast<const char*>(p), f.length)));
         break;
       case SQL_VARYING:
-        values.emplace_back(conn_.fromDatabase(
+        values.emplace_back(session_->fromDatabase(
             std::string_view(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p))));
         break;
       case SQL_TYPE_DATE:
@@ -337,24 +337,19 @@ Row Statement::unpackRow(const unsigned char* buf, Firebird::ITransaction* tx) c
         break;
       }
       case SQL_BLOB: {
-        Status st(*lib_);
-        ISC_QUAD id = load<ISC_QUAD>(p);
-        Firebird::IBlob* blob = conn_.attachment_->openBlob(&st, tx, &id, 0, nullptr);
-        std::string bytes;
-        char chunk[32768];
-        for (;;) {
-          unsigned got = 0;
-          int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-          if (r != Firebird::IStatus::RESULT_OK && r != Firebird::IStatus::RESULT_SEGMENT) break;
-          bytes.append(chunk, got);
-        }
-        blob->close(&st);
-        values.emplace_back((*columns_)[i].textBlob ? conn_.fromDatabase(bytes) : bytes);
+        std::string bytes = readBlob(p, tx);
+        values.emplace_back((*columns_)[i].textBlob ? session_->fromDatabase(bytes) : bytes);
         break;
       }
     }
   }
   return Row(columns_, std::move(values));
+}
+
+Firebird::ITransaction* Statement::transactionFor(Handle<Firebird::ITransaction>& own) const {
+  if (session_->transaction) return session_->transaction.get();
+  own = session_->begin(false);
+  return own.get();
 }
 
 ExecResult Statement::execute(const Params& params) {
@@ -364,43 +359,39 @@ ExecResult Statement::execute(const Params& params) {
     if (rs.next()) r.returned = rs.row();
     return r;
   }
-  Status st(*lib_);
-  ++conn_.statementsRun_;
-  Firebird::ITransaction* own = conn_.transaction_ ? nullptr : conn_.beginTransaction(false);
-  Firebird::ITransaction* tx = own ? own : conn_.transaction_;
-  try {
-    std::vector<unsigned char> in = packParams(params, tx);
-    std::vector<unsigned char> out(outLength_);
-    stmt_->execute(&st, tx, lastParamMeta_ && !params.empty() ? lastParamMeta_ : nullptr,
-                   in.empty() ? nullptr : in.data(), columns_->empty() ? nullptr : outMeta_,
-                   columns_->empty() ? nullptr : out.data());
-    ExecResult result;
-    result.rowsAffected = static_cast<std::int64_t>(stmt_->getAffectedRecords(&st));
-    if (!columns_->empty()) result.returned = unpackRow(out.data(), tx);
-    if (own) own->commit(&st);
-    return result;
-  } catch (...) {
-    if (own) discard(*lib_, own);
-    throw;
+  Status st(*session_->lib);
+  ++session_->statementsRun;
+  Handle<Firebird::ITransaction> own;
+  Firebird::ITransaction* tx = transactionFor(own);
+  std::vector<unsigned char> in = packParams(params, tx);
+  std::vector<unsigned char> out(outLength_);
+  stmt_->execute(&st, tx, !params.empty() ? lastParamMeta_.get() : nullptr,
+                 in.empty() ? nullptr : in.data(), columns_->empty() ? nullptr : outMeta_.get(),
+                 columns_->empty() ? nullptr : out.data());
+  ExecResult result;
+  result.rowsAffected = static_cast<std::int64_t>(stmt_->getAffectedRecords(&st));
+  if (!columns_->empty()) result.returned = unpackRow(out.data(), tx);
+  if (own) {
+    own->commit(&st);
+    own.disposed();
   }
+  return result;
 }
 
 ResultSet Statement::open(const Params& params) {
-  Status st(*lib_);
-  ++conn_.statementsRun_;
-  Firebird::ITransaction* own = conn_.transaction_ ? nullptr : conn_.beginTransaction(false);
-  Firebird::ITransaction* tx = own ? own : conn_.transaction_;
-  try {
-    std::vector<unsigned char> in = packParams(params, tx);
-    Firebird::IResultSet* cursor =
-        stmt_->openCursor(&st, tx, params.empty() ? nullptr : lastParamMeta_,
-                          in.empty() ? nullptr : in.data(), outMeta_, 0);
-    cursorOpen_ = true;
-    return ResultSet(shared_from_this(), cursor, own);
-  } catch (...) {
-    if (own) discard(*lib_, own);
-    throw;
-  }
+  Status st(*session_->lib);
+  ++session_->statementsRun;
+  Handle<Firebird::ITransaction> own;
+  Firebird::ITransaction* tx = transactionFor(own);
+  std::vector<unsigned char> in = packParams(params, tx);
+  auto open = std::make_shared<OpenCursor>();
+  open->cursor = {*session_->lib,
+                  stmt_->openCursor(&st, tx, params.empty() ? nullptr : lastParamMeta_.get(),
+                                    in.empty() ? nullptr : in.data(), outMeta_.get(), 0)};
+  open->ownTx = std::move(own);
+  session_->track(open);
+  cursorOpen_ = true;
+  return ResultSet(shared_from_this(), std::move(open));
 }
 
 }  // namespace incorpora::db
