@@ -19,6 +19,7 @@
 #include "incorporation/booking_context.h"
 #include "incorporation/commitment_booking.h"
 #include "incorporation/incorporation_datasets.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/scripted_ui.h"
 #include "scenario/installation.h"
 #include "scenario/schema.h"
@@ -58,7 +59,7 @@ void print(const Pass& p, double boundSeconds) {
 double boundRound(db::Connection& conn, const std::vector<std::int64_t>& fichas) {
   auto start = Clock::now();
   for (std::int64_t ficha : fichas) {
-    conn.startTransaction();
+    db::Transaction scope(conn);
     auto pkemp = (*conn.execute("INSERT INTO DESPES (PKEMP, FICHA, CODIF, DATAE, VENCI, VADEM, "
                                 "VAPAG, TPEM, INCORPORADO) VALUES (0, ?, 1, '2018-12-31', "
                                 "'2018-12-31', 100, 30, 'OR', 'B') RETURNING PKEMP",
@@ -82,7 +83,7 @@ double boundRound(db::Connection& conn, const std::vector<std::int64_t>& fichas)
         "INSERT INTO CHEQORD (CHEQORD, ORDPG, CONTA, CONTAD, CHEQN, DTLAN, VALOR) "
         "VALUES (0, ?, '5001-7', 1, '000000', '2018-12-31', 30)",
         {ordpg});
-    conn.commit();
+    scope.commit();
   }
   return secondsSince(start);
 }

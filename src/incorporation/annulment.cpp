@@ -8,10 +8,10 @@
 #include "common/rounding.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
-#include "incorporation/booking_scope.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -113,7 +113,7 @@ class Annulment {
                  "Anulação de pagamentos dos meses anterior para incorporação do mes atual!");
     cds.post();
     ds_.MERRO.clear();
-    if (!applyStep(ctx_, cds, 0))
+    if (!applyStep(cds, 0))
       ctx_.ui.showMessage(paymentAnnulmentRefused(fichaText_, catec, vapag_, ds_.MERRO));
 
     std::optional<std::int64_t> written =
@@ -137,7 +137,7 @@ class Annulment {
     cds.setValue("VADEM", 0);
     cds.post();
     ds_.MERRO.clear();
-    if (!applyStep(ctx_, cds, 0))
+    if (!applyStep(cds, 0))
       ctx_.ui.showMessage(installmentZeroingRefused(fichaText_, valiq_, ds_.MERRO));
   }
 
@@ -165,7 +165,7 @@ class Annulment {
                  "Anulação de LIQUIDAÇÃO dos meses anterior para incorporação do mes atual!");
     cds.post();
     ds_.MERRO.clear();
-    if (!applyStep(ctx_, cds, 0))
+    if (!applyStep(cds, 0))
       ctx_.ui.showMessage(liquidationAnnulmentRefused(fichaText_, catec, valiq_, ds_.MERRO));
   }
 
@@ -202,7 +202,7 @@ class Annulment {
     cds.setValue("PRODU",
                  "Anulação de empenhos dos meses anterior para incorporação do mes atual!");
     cds.post();
-    if (applyStep(ctx_, cds, -1)) return;
+    if (applyStep(cds, -1)) return;
     auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});
     ctx_.ui.showMessage(
         commitmentAnnulmentRefused(fichaText_, row ? (*row)[0].asInt() : 0, pkemp_, vadem_));
@@ -231,7 +231,7 @@ void GERAANULACAO(BookingContext& ctx, const std::string& FICHA, const std::stri
                   std::int64_t PKEMP, Currency VADEM, Currency VALIQ, Currency VAPAG,
                   const std::string& DATA, std::int64_t CODIF, std::int64_t CONTAD) {
   Annulment annulment(ctx, FICHA, CONTA, PKEMP, VADEM, VALIQ, VAPAG, DATA, CODIF, CONTAD);
-  BookingScope scope(ctx.dm.Conexao.db());
+  db::Transaction scope(ctx.dm.Conexao.db());
   annulment.prepare();
   {
     EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);

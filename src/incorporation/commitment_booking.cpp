@@ -8,10 +8,10 @@
 #include "common/rounding.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
-#include "incorporation/booking_scope.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -233,7 +233,7 @@ class CommitmentBooking {
     cds.setValue("PRODU", "Incorporação dos empenhos no mes!" + ctx_.label);
     cds.post();
     ds_.MERRO.clear();
-    if (!applyStep(ctx_, cds, 0)) {
+    if (!applyStep(cds, 0)) {
       ctx_.ui.showMessage(commitmentRefused(fichaText_, satua_, empenhado_, ds_.MERRO));
       return false;
     }
@@ -292,8 +292,7 @@ class CommitmentBooking {
     cds.setValue("VAPAG", 0);
     cds.post();
     ds_.MERRO.clear();
-    if (!applyStep(ctx_, cds, 0))
-      ctx_.ui.showMessage(liquidationRefused(facts(), liquidado_, ds_.MERRO));
+    if (!applyStep(cds, 0)) ctx_.ui.showMessage(liquidationRefused(facts(), liquidado_, ds_.MERRO));
   }
 
   bool writeInstallment() {
@@ -326,7 +325,7 @@ class CommitmentBooking {
     cds.setValue("VAPAG", 0);
     cds.post();
     ds_.MERRO.clear();
-    if (applyStep(ctx_, cds, 0)) return true;
+    if (applyStep(cds, 0)) return true;
     ctx_.ui.showMessage(installmentRefused(facts(), liquidado_, pago_, ds_.MERRO));
     ctx_.ui.showMessage(commitmentNotBooked(fichaText_, dataText_, catec_, pago_));
     return false;
@@ -381,7 +380,7 @@ void GERAEMPENHOBAIXA(BookingContext& ctx, const std::string& TPEM, const std::s
                       std::int64_t CONTAD, const std::string& CATEC) {
   CommitmentBooking booking(ctx, TPEM, FICHA, CONTA, EMPENHADO, LIQUIDADO, PAGO, DATA, CODIF,
                             CONTAD, CATEC);
-  BookingScope scope(ctx.dm.Conexao.db());
+  db::Transaction scope(ctx.dm.Conexao.db());
   {
     EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
     booking.run();

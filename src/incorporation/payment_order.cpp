@@ -2,20 +2,16 @@
 
 #include "app/tdm.h"
 #include "incorporation/booking_context.h"
-#include "incorporation/booking_scope.h"
 #include "incorporation/incorporation_datasets.h"
 
 namespace incorpora::incorporation {
 
-bool applyStep(BookingContext& ctx, dataset::Dataset& cds, int maxErrors) {
-  // The provider undoes a refused row by itself; several rows need a savepoint of their own.
-  std::optional<StepSavepoint> step;
-  if (cds.changeCount() > 1) step.emplace(ctx.dm.Conexao.db());
-  bool written = cds.applyUpdates(maxErrors) == 0;
-  if (step && written) step->keep();
-  if (step && !written) step->undo();
-  if (!written) cds.cancelUpdates();
-  return written;
+bool applyStep(dataset::Dataset& cds, int maxErrors) {
+  // The provider writes in a scope of its own inside the booking's: a refused step leaves
+  // nothing behind.
+  if (cds.applyUpdates(maxErrors) == 0) return true;
+  cds.cancelUpdates();
+  return false;
 }
 
 std::int64_t allocationCompany(BookingContext& ctx, std::int64_t ficha) {
@@ -42,7 +38,7 @@ std::optional<std::int64_t> writeOrder(BookingContext& ctx, std::optional<std::i
   cds.setValue("ANULA", 0);
   cds.setValue("COMP", "N");
   cds.post();
-  if (!applyStep(ctx, cds, 0)) return std::nullopt;
+  if (!applyStep(cds, 0)) return std::nullopt;
   return cds.value("ORDPG").asInt();
 }
 
@@ -56,7 +52,7 @@ bool linkOrder(BookingContext& ctx, std::int64_t ordpg, std::int64_t pkemp, std:
   cds.setValue("NUMSUB", numsub);
   cds.setValue("COMP", "N");
   cds.post();
-  return applyStep(ctx, cds, 0);
+  return applyStep(cds, 0);
 }
 
 bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& conta,
@@ -88,7 +84,7 @@ bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& 
       cds.post();
     }
   }
-  return applyStep(ctx, cds, 0);
+  return applyStep(cds, 0);
 }
 
 void markOrder(BookingContext& ctx, std::int64_t ordpg, bool paid, const text::Date& date) {

@@ -15,9 +15,9 @@ struct BookingContext;
 // The writes shared by the commitment and annulment bookings, each applied as a step that is
 // undone alone when the database refuses it.
 
-// Applies `cds`'s pending changes; failed rows leave nothing of the step behind and the pending
-// changes are dropped. Returns whether every row was written.
-bool applyStep(BookingContext& ctx, dataset::Dataset& cds, int maxErrors);
+// Applies `cds`'s pending changes; a refused step leaves nothing behind and its pending changes
+// are dropped. Returns whether every row was written.
+bool applyStep(dataset::Dataset& cds, int maxErrors);
 
 // The company of a city-hall allocation (0 when it has none).
 std::int64_t allocationCompany(BookingContext& ctx, std::int64_t ficha);

@@ -2,6 +2,7 @@
 
 #include "booking_fixture.h"
 #include "incorporation/incorporation_datasets.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::testing {
 namespace {
@@ -19,9 +20,9 @@ class IncorporationDatasetsTest : public BookingTest {
   }
   // Applies in a transaction of its own and gives back the failed rows.
   int apply(Dataset& cds, int maxErrors = 0) {
-    conn().startTransaction();
+    db::Transaction scope(conn());
     int failed = cds.applyUpdates(maxErrors);
-    conn().commit();
+    scope.commit();
     return failed;
   }
   std::int64_t newCommitment() {
