@@ -8,7 +8,7 @@
 #include "common/month_names.h"
 #include "common/text_helpers.h"
 #include "incorporation/column_checks.h"
-#include "incorporation/entity_lock_guard.h"
+#include "incorporation/lock_guard.h"
 #include "incorporation/frm_incorpora.h"
 #include "incorporation/lock_advance.h"
 #include "incorporation/reports.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "incorporation/entity_lock_guard.h"
+#include "incorporation/lock_guard.h"
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/lock_advance.h"
 

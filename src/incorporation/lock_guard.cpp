@@ -1,4 +1,4 @@
-#include "incorporation/entity_lock_guard.h"
+#include "incorporation/lock_guard.h"
 
 #include "app/tdm.h"
 #include "common/entity_locks.h"
@@ -12,16 +12,16 @@ EntityLockGuard::EntityLockGuard(app::TDM& dm, std::string empresa)
 
 EntityLockGuard::~EntityLockGuard() {
   if (restored_) return;
-  // Leaving on an error: that error is the one to report.
   try {
     restore();
   } catch (...) {
+    // The booking's transaction is being undone, and the lift with it.
   }
 }
 
 void EntityLockGuard::restore() {
   restored_ = true;
-  RestoreEntityLock(dm_.Conexao.db(), empresa_, saved_);
+  if (!saved_.empty()) RestoreEntityLock(dm_.Conexao.db(), empresa_, saved_);
 }
 
 }  // namespace incorpora::incorporation

@@ -8,8 +8,8 @@ class TDM;
 
 namespace incorpora::incorporation {
 
-// Lifts the entity's lock date for the writes in its scope and puts it back on every way out:
-// restore() at the end of the work (its failure is reported), the destructor otherwise.
+// Lifts an entity's lock date (TABEMPRESA.TRAVA) for the writes of one booking and puts it
+// back on every way out; made inside the booking's transaction.
 class EntityLockGuard {
  public:
   EntityLockGuard(app::TDM& dm, std::string empresa);
@@ -17,6 +17,7 @@ class EntityLockGuard {
   EntityLockGuard(const EntityLockGuard&) = delete;
   EntityLockGuard& operator=(const EntityLockGuard&) = delete;
 
+  // Puts the lock back now, letting a failure be seen.
   void restore();
 
  private:
