@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace incorpora::app {
+class TDM;
+}
+
+namespace incorpora::incorporation {
+
+// Lifts an entity's lock date (TABEMPRESA.TRAVA) for the writes of one booking and puts it
+// back on every way out; made inside the booking's transaction.
+class EntityLockGuard {
+ public:
+  EntityLockGuard(app::TDM& dm, std::string empresa);
+  ~EntityLockGuard();
+  EntityLockGuard(const EntityLockGuard&) = delete;
+  EntityLockGuard& operator=(const EntityLockGuard&) = delete;
+
+  // Puts the lock back now, letting a failure be seen.
+  void restore();
+
+ private:
+  app::TDM& dm_;
+  std::string empresa_;
+  std::string saved_;
+  bool restored_ = false;
+};
+
+}  // namespace incorpora::incorporation
