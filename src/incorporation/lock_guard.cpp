@@ -1,5 +1,6 @@
 #include "incorporation/lock_guard.h"
 
+#include "app/tdm.h"
 #include "common/entity_locks.h"
 
 namespace incorpora::incorporation {
