@@ -44,7 +44,16 @@ class Journal : public BookingTest {
   }
 
   bool journal(int month, const std::string& files) {
-    return incorporation::INCORPORA_DIARIO(session->context(), {files, 2018}, month);
+    incorporation::JournalRun run{files, 2018};
+    run.progress = [this](int position, int max) { bar = {position, max}; };
+    return incorporation::INCORPORA_DIARIO(session->context(), run, month);
+  }
+  // The wait panel's texts, in order.
+  std::vector<std::string> waitTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : watch.transcript())
+      if (entry.kind == ui::TranscriptEntry::Kind::Wait) texts.push_back(entry.wait.status);
+    return texts;
   }
 
   static db::Params monthOf(int month) { return {text::Date{2018, month, 1}, monthEndDate(month)}; }
@@ -80,6 +89,7 @@ class Journal : public BookingTest {
   }
 
   std::unique_ptr<db::Connection> entity_;
+  std::pair<int, int> bar;  // BAR5: position, maximum
 };
 
 TEST_F(Journal, ReplacesTheMonthWithTheFileRowsAndLeavesEverythingElseAlone) {
@@ -103,7 +113,10 @@ TEST_F(Journal, ReplacesTheMonthWithTheFileRowsAndLeavesEverythingElseAlone) {
     EXPECT_EQ(othersRows(), others);
     EXPECT_EQ(journalLock().asDate(), (text::Date{2018, 12, 31}));
     EXPECT_TRUE(messageTexts().empty());
+    const int copied = static_cast<int>(entityRows(2).size());
+    EXPECT_EQ(bar, std::make_pair(copied, copied));
   }
+  EXPECT_EQ(waitTexts(), std::vector<std::string>(2, "Carregando XML do Diário... Mês:02"));
   EXPECT_TRUE(incorporation::JournalMonthIncorporated(*db_, 2, 2));
   EXPECT_FALSE(incorporation::JournalMonthIncorporated(*db_, 2, 3));
   // The city hall's own rows never count as an incorporation.
