@@ -5,9 +5,13 @@
 
 namespace incorpora::incorporation {
 
-EntityLockGuard::EntityLockGuard(app::TDM& dm, std::string empresa)
-    : dm_(dm), empresa_(std::move(empresa)) {
-  ReleaseEntityLock(dm_.Conexao.db(), empresa_, saved_);
+EntityLockGuard::EntityLockGuard(app::TDM& dm, std::string empresa, EntityLock lock)
+    : dm_(dm), empresa_(std::move(empresa)), lock_(lock) {
+  if (lock_ == EntityLock::Journal) {
+    ReleaseJournalLock(dm_.Conexao.db(), empresa_, saved_);
+  } else {
+    ReleaseEntityLock(dm_.Conexao.db(), empresa_, saved_);
+  }
 }
 
 EntityLockGuard::~EntityLockGuard() {
@@ -21,7 +25,12 @@ EntityLockGuard::~EntityLockGuard() {
 
 void EntityLockGuard::restore() {
   restored_ = true;
-  if (!saved_.empty()) RestoreEntityLock(dm_.Conexao.db(), empresa_, saved_);
+  if (saved_.empty()) return;
+  if (lock_ == EntityLock::Journal) {
+    RestoreJournalLock(dm_.Conexao.db(), empresa_, saved_);
+  } else {
+    RestoreEntityLock(dm_.Conexao.db(), empresa_, saved_);
+  }
 }
 
 }  // namespace incorpora::incorporation

@@ -8,11 +8,14 @@ class TDM;
 
 namespace incorpora::incorporation {
 
-// Lifts an entity's lock date (TABEMPRESA.TRAVA) for the writes of one booking and puts it
-// back on every way out; made inside the booking's transaction.
+// The lock dates of an entity: its books (TABEMPRESA.TRAVA) or its journal (TRAVADIARIO).
+enum class EntityLock { Books, Journal };
+
+// Lifts an entity's lock date for the writes of one booking and puts it back on every way out;
+// made inside the booking's transaction.
 class EntityLockGuard {
  public:
-  EntityLockGuard(app::TDM& dm, std::string empresa);
+  EntityLockGuard(app::TDM& dm, std::string empresa, EntityLock lock = EntityLock::Books);
   ~EntityLockGuard();
   EntityLockGuard(const EntityLockGuard&) = delete;
   EntityLockGuard& operator=(const EntityLockGuard&) = delete;
@@ -23,6 +26,7 @@ class EntityLockGuard {
  private:
   app::TDM& dm_;
   std::string empresa_;
+  EntityLock lock_;
   std::string saved_;
   bool restored_ = false;
 };

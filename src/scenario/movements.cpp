@@ -74,7 +74,8 @@ void writeLiquidations(const Books& books, BatchWriter& out) {
   }
 }
 
-// Each installment has its own payment order, the order's link and its bank movement.
+// Each installment has its own payment order, the order's link and its bank movement; a paid
+// installment carries its amount and payment date, as the schema's trigger keeps them.
 void writePayments(const Books& books, BatchWriter& out) {
   const BankAccount& account = books.accounts.front();
   int order = 0;
@@ -83,8 +84,9 @@ void writePayments(const Books& books, BatchWriter& out) {
     db::Value paidOn = p.paid ? db::Value(p.date) : db::Value();
     out.insert(
         "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, PARCELA, DATAE, VENCI, DTPAG, PRODU, VADEM, "
-        "VAPAG) VALUES (?, ?, ?, ?, ?, ?, ?, 'Parcela', ?, 0)",
-        {p.pkemp, p.installment, p.liquidation, p.installment, p.date, p.date, paidOn, p.amount});
+        "VAPAG) VALUES (?, ?, ?, ?, ?, ?, ?, 'Parcela', ?, ?)",
+        {p.pkemp, p.installment, p.liquidation, p.installment, p.date, p.date, paidOn, p.amount,
+         p.paid ? p.amount : Currency()});
     out.insert(
         "INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, CODIF, EMPRESA, DATAE, VENCI, DTPAG, PRODU, VALOR, "
         "DESCO, ANULA, COMP) VALUES (?, 0, ?, ?, ?, ?, ?, 'Pagamento', ?, 0, 0, ?)",

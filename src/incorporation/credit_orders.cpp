@@ -1,0 +1,93 @@
+#include "incorporation/credit_orders.h"
+
+#include <optional>
+#include <vector>
+
+#include "app/tdm.h"
+#include "app/write_error.h"
+#include "common/rounding.h"
+#include "incorporation/booking_context.h"
+#include "incorporation/lock_guard.h"
+#include "platform/db/error.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/message.h"
+
+namespace incorpora::incorporation {
+
+namespace {
+
+using text::Currency;
+
+// Amounts of one day and account.
+struct DayAccount {
+  db::Value dtlan, conta, contad;
+  Currency amount;
+};
+
+std::vector<DayAccount> sums(db::Connection& conn, const std::string& sql, int month,
+                             std::int64_t empresa) {
+  std::vector<DayAccount> groups;
+  for (db::ResultSet rs = conn.query(sql, {month, empresa}); rs.next();)
+    groups.push_back({rs[0], rs[1], rs[2], rs[3].asCurrency()});
+  return groups;
+}
+
+const DayAccount* sameDayAndAccount(const std::vector<DayAccount>& orders, const DayAccount& r) {
+  for (const DayAccount& o : orders)
+    if (o.dtlan.asText() == r.dtlan.asText() && o.conta.asText() == r.conta.asText()) return &o;
+  return nullptr;
+}
+
+bool appendOrder(BookingContext& ctx, const DayAccount& revenue, Currency valor) {
+  db::Connection& conn = ctx.dm.Conexao.db();
+  try {
+    db::Transaction step(conn);
+    conn.execute(
+        "INSERT INTO ORDCRE (ORDCRE, DTLAN, CONTA, CONTAD, NOME, VALOR) VALUES (0, ?, ?, ?, ?, ?)",
+        {revenue.dtlan, revenue.conta, revenue.contad, "Depósito de Receita nesta data", valor});
+    step.commit();
+    return true;
+  } catch (const db::Error& e) {
+    if (!app::ReportWriteError(ctx.dm.app(), e))
+      ctx.ui.showMessage(ui::plainMessage(e.what()));
+    return false;
+  }
+}
+
+}  // namespace
+
+int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::string& MESD) {
+  const std::int64_t empresa = std::stoll(EMPRESA);
+  const int month = std::stoi(MESD);
+  db::Connection& conn = ctx.dm.Conexao.db();
+  int failed = 0;
+  db::Transaction scope(conn);
+  {
+    EntityLockGuard lock(ctx.dm, EMPRESA);
+    std::vector<DayAccount> revenue =
+        sums(conn,
+             "select RECEIT.DTLAN, RECEIT.CONTA, RECEIT.CONTAD, SUM(VAREC) as varec FROM RECEIT "
+             "INNER JOIN RECDIS ON RECDIS.FICHA=RECEIT.FICHA WHERE EXTRACT(MONTH FROM "
+             "RECEIT.DTLAN) = ? AND RECDIS.EMPRESA = ? GROUP BY RECEIT.DTLAN,RECEIT.CONTA, "
+             "RECEIT.CONTAD",
+             month, empresa);
+    std::vector<DayAccount> orders =
+        sums(conn,
+             "select ORDCRE.DTLAN,ORDCRE.CONTA, ORDCRE.CONTAD, SUM(ORDCRE.VALOR) as valor FROM "
+             "ORDCRE INNER JOIN DESCON ON DESCON.CONTA=ORDCRE.CONTA WHERE EXTRACT(MONTH FROM "
+             "ORDCRE.DTLAN)=? AND DESCON.EMPRESA=? GROUP BY ORDCRE.DTLAN,ORDCRE.CONTA,"
+             "ORDCRE.CONTAD",
+             month, empresa);
+    for (const DayAccount& r : revenue) {
+      const DayAccount* deposited = sameDayAndAccount(orders, r);
+      Currency missing = RoundToDecimals(2, deposited ? r.amount - deposited->amount : r.amount);
+      if (deposited && missing.isZero()) continue;
+      if (!appendOrder(ctx, r, missing)) ++failed;
+    }
+    lock.restore();
+  }
+  scope.commit();
+  return failed;
+}
+
+}  // namespace incorpora::incorporation
