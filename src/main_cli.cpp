@@ -20,6 +20,10 @@ const char* kUsage =
     "                gera os arquivos de incorporação do mês (modo gerador)\n"
     "  configurar --pasta PASTA [--conta C] [--fornecedor N]\n"
     "                configura a entidade dos arquivos para incorporação (na prefeitura)\n"
+    "  verificar --pasta PASTA --mes M\n"
+    "                compara os arquivos do mês com a prefeitura (na prefeitura)\n"
+    "  desincorporar --pasta PASTA --mes M\n"
+    "                desfaz a incorporação do mês da entidade dos arquivos (na prefeitura)\n"
     "  ver-pacote ARQUIVO [--filtro EXPRESSÃO] [--indice CAMPOS]\n"
     "                mostra um arquivo de pacote de dados como tabela\n";
 
@@ -30,6 +34,8 @@ const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)
       {"ver-pacote", incorpora::cli::runVerPacote},
       {"gerar", incorpora::cli::runGerar},
       {"configurar", incorpora::cli::runConfigurar},
+      {"verificar", incorpora::cli::runVerificar},
+      {"desincorporar", incorpora::cli::runDesincorporar},
   };
   return map;
 }

@@ -21,5 +21,7 @@ int runIniciar(const GlobalOptions& options, const Args& args);
 int runVerPacote(const GlobalOptions& options, const Args& args);
 int runGerar(const GlobalOptions& options, const Args& args);
 int runConfigurar(const GlobalOptions& options, const Args& args);
+int runVerificar(const GlobalOptions& options, const Args& args);
+int runDesincorporar(const GlobalOptions& options, const Args& args);
 
 }  // namespace incorpora::cli
