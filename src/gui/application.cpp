@@ -12,6 +12,7 @@
 #include "gui/incorporation_window.h"
 #include "gui/qt_ui.h"
 #include "gui/settings_views.h"
+#include "gui/verification_window.h"
 
 namespace incorpora::gui {
 
@@ -45,6 +46,7 @@ int runApplication(int argc, char** argv) {
   GuiApplication qt(argc, argv);
   QtUi ui;
   registerSettingsViews(ui);
+  registerVerificationView(ui);
   app::Application app(ui, app::Installation::current());
   qt.setHandler(&app);
 

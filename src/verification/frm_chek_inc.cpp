@@ -212,6 +212,11 @@ void TFrmChekInc::preview(const std::string& lastMonth) {
   ui_.previewReport(SummaryReport(header, *this));
 }
 
+void TFrmChekInc::BitBtn1Click() {
+  FormClose();
+  ModalResult = ui::Answer::Ok;
+}
+
 void TFrmChekInc::FormClose() {
   for (Pair pair : {Pair::Amendments, Pair::Revenue, Pair::Budget, Pair::Extra}) {
     Left(pair).close();

@@ -47,7 +47,7 @@ class TFrmChekInc : public ui::Form {
   // (the right side then stays closed).
   bool Load();
   void btnprintClick();
-  void BitBtn1Click() { ModalResult = ui::Answer::Ok; }
+  void BitBtn1Click();
   void FormClose();
 
   dataset::Dataset& Left(Pair pair);

@@ -11,8 +11,8 @@ namespace incorpora::verification {
 namespace {
 
 constexpr double kHalf = 94;  // width of one side, millimetres
-constexpr double kLine = 3.0;
-const report::Font kBody{"Courier New", 6.5, false};
+constexpr double kLine = 2.6;
+const report::Font kBody{"Courier New", 5.5, false};
 const report::Font kTitle{"Arial", 8, true};
 
 std::string Money(const dataset::Dataset& ds, const std::string& field) {
@@ -41,7 +41,15 @@ struct Column {
   std::string field;
   std::size_t width;
   bool money = false;
+  std::string title;  // the field's name when empty
 };
+
+std::string Value(const dataset::Dataset& ds, const Column& c) {
+  if (c.money) return Money(ds, c.field);
+  const db::Value& v = ds.value(c.field);
+  if (v.kind() == db::Value::Kind::Date) return v.asDate().dmy('/');
+  return FieldText(ds, c.field);
+}
 
 // One side of a pair: its title, a line a row and its totals.
 struct Block {
@@ -55,15 +63,15 @@ Block MakeBlock(std::vector<std::string> titles, dataset::Dataset& ds,
   Block block{std::move(titles), {}};
   std::map<std::string, text::Currency> sums;
   std::string head;
-  for (const Column& c : columns) head += Cell(c.field, c.width, c.money) + " ";
+  for (const Column& c : columns)
+    head += Cell(c.title.empty() ? c.field : c.title, c.width, c.money) + " ";
   block.lines.push_back(head);
   if (ds.fieldCount() > 0 && !ds.isEmpty()) {
     int current = ds.recNo();
     for (ds.first(); !ds.eof(); ds.next()) {
       std::string line;
       for (const Column& c : columns) {
-        std::string value = c.money ? Money(ds, c.field) : FieldText(ds, c.field);
-        line += Cell(value, c.width, c.money) + " ";
+        line += Cell(Value(ds, c), c.width, c.money) + " ";
       }
       block.lines.push_back(line);
       for (const auto& [label, field] : totals) {
@@ -106,7 +114,7 @@ report::Document SummaryReport(const SummaryHeader& header, TFrmChekInc& form) {
                          report::Label{0, 10, header.year, {"Arial", 8, false}},
                          report::Label{0, 15, "RESUMO DA INCOPORAÇÃO ", {"Arial", 11, true}},
                          report::Label{0, 20.5, header.PPTIT, {"Arial", 9, true}},
-                         report::Label{120, 20.5, header.ppentidade, {"Arial", 9, true}},
+                         report::Label{100, 20.5, header.ppentidade, {"Arial", 9, true}},
                          report::Rule{0, 26, 2 * kHalf + 2, 1}};
 
   report::Band& band = doc.detail;
@@ -132,9 +140,9 @@ report::Document SummaryReport(const SummaryHeader& header, TFrmChekInc& form) {
                 {{"CODLO", 6},
                  {"CATEC", 12},
                  {"CFPRO", 16},
-                 {"VADEM_ACUMULADO", 10, true},
-                 {"VAPAG_ACUMULADO", 10, true},
-                 {"APAGAR", 10, true}},
+                 {"VADEM_ACUMULADO", 10, true, "Empenhado"},
+                 {"VAPAG_ACUMULADO", 10, true, "Pago"},
+                 {"APAGAR", 10, true, "APagar"}},
                 {{"Total Empenhado:", "VADEM_ACUMULADO"},
                  {"Total Pago.............:", "VAPAG_ACUMULADO"},
                  {"Total APagar.........:", "APAGAR"},
@@ -146,18 +154,18 @@ report::Document SummaryReport(const SummaryHeader& header, TFrmChekInc& form) {
            {"CATEC", 12},
            {"CFPRO", 16},
            {"FICHA", 5},
-           {"VADEM", 10, true},
-           {"VAPAG", 10, true},
-           {"APAGAR", 10, true}},
+           {"VADEM", 10, true, "Incorporado"},
+           {"VAPAG", 10, true, "Pago"},
+           {"APAGAR", 10, true, "A Pagar"}},
           {{"Total Empenhado Incorporado", "VADEM"},
            {"Total Pago.............:", "VAPAG"},
            {"Total a Pagar........:", "APAGAR"},
            {"Total Liquidado....:", "VALIQ"}}));
   Place(band, y,
         MakeBlock({"DECRETOS SUPLEMENTAÇÃO  - ENTIDADE"}, form.Ent_Dotac,
-                  {{"MES", 3},
-                   {"DECRETONUM", 10},
-                   {"DECRETOTIPO", 1},
+                  {{"MES", 3, false, "MÊS"},
+                   {"DECRETONUM", 10, false, "Decreto Nº"},
+                   {"DECRETOTIPO", 1, false, " "},
                    {"DTLAN", 10},
                    {"IE", 2},
                    {"CATEC", 12},
@@ -165,15 +173,15 @@ report::Document SummaryReport(const SummaryHeader& header, TFrmChekInc& form) {
                    {"VALOR", 10, true}},
                   {}),
         MakeBlock({"DECRETOS SUPLEMENTAÇÃO  - PREFEITURA"}, form.cdsDesald,
-                  {{"MES", 3},
-                   {"DECRETONUM", 10},
-                   {"DECRETOTIPO", 1},
+                  {{"MES", 3, false, "MÊS"},
+                   {"DECRETONUM", 10, false, "Decreto Nº"},
+                   {"DECRETOTIPO", 1, false, " "},
                    {"DTLAN", 10},
                    {"IE", 2},
                    {"CATEC", 12},
                    {"CFPRO", 16},
                    {"VALOR", 10, true},
-                   {"FICHA", 5}},
+                   {"FICHA", 5, false, "Ficha"}},
                   {}));
   band.height = 0;
   return doc;
