@@ -88,6 +88,26 @@ class DeincorporationTest : public BookedCityHallTest {
     }
     return expected;
   }
+  // A carried-over commitment of the entity, liquidated and paid for its whole amount.
+  std::int64_t carriedOver(const char* date, int amount) {
+    std::int64_t pkemp = (*db_->execute("INSERT INTO DESPES (PKEMP, NEMPG, TPEM, FICHA, DATAE, "
+                                        "VADEM) VALUES (0, 0, 'EX', 8001, ?, ?) RETURNING PKEMP",
+                                        {date, amount})
+                               .returned)[0]
+                             .asInt();
+    db_->execute("INSERT INTO DESLIQ (PKEMP, NUMSUB, DATAE, VADEM) VALUES (?, 1, ?, ?)",
+                 {pkemp, date, amount});
+    db_->execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DATAE, VADEM) VALUES (?, 1, ?, ?)",
+                 {pkemp, date, amount});
+    std::int64_t ordpg = (*db_->execute("INSERT INTO ORDPAG (ORDPG, EMPRESA, DATAE, DTPAG, VALOR, "
+                                        "COMP) VALUES (0, 1, ?, ?, ?, 'S') RETURNING ORDPG",
+                                        {date, date, amount})
+                               .returned)[0]
+                             .asInt();
+    db_->execute("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB, COMP) VALUES (?, ?, 1, 'S')",
+                 {ordpg, pkemp});
+    return pkemp;
+  }
   std::string lock() { return sum("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2"); }
   bool triggerActive() {
     return sum("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
@@ -145,12 +165,28 @@ TEST_F(DeincorporationTest, MonthsAreUndoneBackwardsDownToJanuary) {
   ASSERT_EQ(undo(2), DeincorporationResult::Done);
   reconnect();
   std::vector<std::string> expected = expectedAfterUndo(1);
+  // Carried-over commitments: one the January run booked and that is now at zero, and one
+  // opening the year.
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+  std::int64_t zero = carriedOver("2018-01-31", 0);
+  std::int64_t opening = carriedOver("2017-12-31", 50);
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-02-28' WHERE EMPRESA = 2");
   db_.reset();
   EXPECT_EQ(undo(1), DeincorporationResult::Done) << ui.lines().back();
   reconnect();
-  EXPECT_EQ(books(), expected);
   EXPECT_EQ(sum("SELECT COUNT(*) FROM DESLIQ WHERE NUMSUBA IS NOT NULL AND VADEM <> 0"), "0");
   EXPECT_TRUE(triggerActive());
+  for (const char* table : {"DESPES", "DESLIQ", "DESSUB", "SUBORD"})
+    EXPECT_EQ(sum(std::string("SELECT LIST(PKEMP) FROM ") + table + " WHERE PKEMP IN (" +
+                  std::to_string(zero) + ", " + std::to_string(opening) + ")"),
+              std::to_string(opening))
+        << table;
+  // Without them, the books are January's zeroed.
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+  for (const char* table : {"SUBORD", "DESSUB", "DESLIQ", "DESPES"})
+    db_->execute(std::string("DELETE FROM ") + table + " WHERE PKEMP = " + std::to_string(opening));
+  db_->execute("DELETE FROM ORDPAG WHERE EMPRESA = 1");
+  EXPECT_EQ(books(), expected);
 }
 
 TEST_F(DeincorporationTest, GatesStopBeforeAnyChange) {

@@ -18,13 +18,15 @@ struct CliRun {
 
 class VerificarCliTest : public BookedCityHallTest {
  protected:
-  CliRun verificar(int month) {
+  CliRun verificar(int month) { return cli("verificar", month); }
+  // A command on the file set of January and February, with the database closed meanwhile.
+  CliRun cli(const std::string& command, int month, const std::string& answers = "") {
     closeAll();
     std::filesystem::path out = scratchDir() / "out.txt";
-    std::string command = std::string(INCORPORA_CLI) + " --home \"" + folder.string() +
-                          "\" verificar --pasta \"" + folder2 + "\" --mes " +
-                          std::to_string(month) + " > \"" + out.string() + "\" 2>&1";
-    int status = std::system(command.c_str());
+    std::string line = std::string(INCORPORA_CLI) + " --home \"" + folder.string() + "\" " +
+                       answers + command + " --pasta \"" + folder2 + "\" --mes " +
+                       std::to_string(month) + " > \"" + out.string() + "\" 2>&1";
+    int status = std::system(line.c_str());
     std::ifstream in(out, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -51,6 +53,23 @@ TEST_F(VerificarCliTest, ExitsZeroWhenTheBooksAgreeAndOneNamingTheRowThatDiffers
             std::string::npos)
       << zeroed.out;
   EXPECT_NE(zeroed.out.find("1 linha difere"), std::string::npos) << zeroed.out;
+}
+
+TEST_F(VerificarCliTest, DesincorporarUndoesTheLastMonthAndTheEarlierOneStillAgrees) {
+  book(2);
+  CliRun refused = cli("desincorporar", 2, "--nao ");
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("[Atenção] Deseja realmente continuar com a desincorporação?"),
+            std::string::npos)
+      << refused.out;
+
+  CliRun undone = cli("desincorporar", 2, "--sim ");
+  EXPECT_EQ(undone.status, 0) << undone.out;
+  EXPECT_NE(undone.out.find("[Atenção] Desincorporação efetuada com sucesso!"), std::string::npos)
+      << undone.out;
+  EXPECT_EQ(sum("SELECT SUM(VADEM) FROM DESPES WHERE DATAE = '2018-02-28'"), "0.00");
+  EXPECT_EQ(verificar(1).status, 0);
+  EXPECT_EQ(verificar(2).status, 1);
 }
 
 }  // namespace
