@@ -1,5 +1,6 @@
 #include "verification/frm_chek_inc.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/tdm.h"
