@@ -22,6 +22,10 @@ const char* kUsage =
     "                configura a entidade dos arquivos para incorporação (na prefeitura)\n"
     "  incorporar --pasta PASTA [--mes M] [--apenas-diario] [--relatorios PASTA]\n"
     "                incorpora o acumulado da entidade até o mês (modo incorporação)\n"
+    "  verificar --pasta PASTA --mes M\n"
+    "                compara os arquivos do mês com a prefeitura (na prefeitura)\n"
+    "  desincorporar --pasta PASTA --mes M\n"
+    "                desfaz a incorporação do mês da entidade dos arquivos (na prefeitura)\n"
     "  ver-pacote ARQUIVO [--filtro EXPRESSÃO] [--indice CAMPOS]\n"
     "                mostra um arquivo de pacote de dados como tabela\n";
 
@@ -33,6 +37,8 @@ const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)
       {"gerar", incorpora::cli::runGerar},
       {"configurar", incorpora::cli::runConfigurar},
       {"incorporar", incorpora::cli::runIncorporar},
+      {"verificar", incorpora::cli::runVerificar},
+      {"desincorporar", incorpora::cli::runDesincorporar},
   };
   return map;
 }

@@ -22,5 +22,7 @@ int runVerPacote(const GlobalOptions& options, const Args& args);
 int runGerar(const GlobalOptions& options, const Args& args);
 int runConfigurar(const GlobalOptions& options, const Args& args);
 int runIncorporar(const GlobalOptions& options, const Args& args);
+int runVerificar(const GlobalOptions& options, const Args& args);
+int runDesincorporar(const GlobalOptions& options, const Args& args);
 
 }  // namespace incorpora::cli

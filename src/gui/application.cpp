@@ -14,6 +14,7 @@
 #include "gui/incorporation_window.h"
 #include "gui/qt_ui.h"
 #include "gui/settings_views.h"
+#include "gui/verification_window.h"
 #include "platform/os/termination.h"
 
 namespace incorpora::gui {
@@ -73,6 +74,7 @@ int runApplication(int argc, char** argv) {
   TerminationRequest termination;
   QtUi ui;
   registerSettingsViews(ui);
+  registerVerificationView(ui);
   app::Application app(ui, app::Installation::current());
   qt.setHandler(&app);
 

@@ -34,7 +34,9 @@ void fillGrid(QTableWidget* grid, dataset::Dataset& ds, std::vector<GridColumn> 
   int row = 0;
   for (ds.first(); !ds.eof(); ds.next(), ++row) {
     for (int col = 0; col < static_cast<int>(columns.size()); ++col) {
-      const db::Value& v = ds.value(columns[col].field);
+      // A column the dataset lacks stays blank.
+      const std::string& field = columns[col].field;
+      const db::Value& v = ds.hasField(field) ? ds.value(field) : db::Value();
       grid->setItem(row, col, new QTableWidgetItem(v.isNull() ? "" : displayText(v.asText())));
     }
   }

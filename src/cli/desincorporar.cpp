@@ -1,0 +1,52 @@
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/tdm.h"
+#include "cli/month_folder_args.h"
+#include "cli/options.h"
+#include "cli/session.h"
+#include "common/month_names.h"
+#include "incorporation/deincorporation.h"
+#include "interchange/file_set.h"
+
+namespace incorpora::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "uso: incorpora-cli --home PREFEITURA [--sim|--nao|--respostas ARQUIVO] desincorporar "
+    "--pasta PASTA --mes M\n";
+
+}  // namespace
+
+// desincorporar --pasta FOLDER --mes M: undoes the month of the file set's entity at the city
+// hall (--home); exit status 0 when every row was undone.
+int runDesincorporar(const GlobalOptions& options, const Args& args) {
+  MonthFolder parsed;
+  try {
+    parsed = parseMonthFolder(args);
+  } catch (const std::exception& e) {
+    std::cerr << "erro: " << e.what() << "\n" << kUsage;
+    return 2;
+  }
+  Session session(options);
+  return session.Run([&] {
+    if (!session.Start()) return 1;
+    int cancelTag = 0;
+    incorporation::DeincorporationRequest request{
+        .folder = parsed.folder,
+        .month = parsed.month,
+        .monthName = MonthNames[parsed.month - 1],
+        .year = std::stoi(session.dm().ClientText("MEXER")),
+        .present =
+            [&] {
+              return std::filesystem::exists(std::filesystem::path(parsed.folder) /
+                                             interchange::kSummaryFile);
+            },
+        .BtnCancelarTag = &cancelTag};
+    auto result = incorporation::Desincorporar(session.dm(), session.ui(), request);
+    return result == incorporation::DeincorporationResult::Done ? 0 : 1;
+  });
+}
+
+}  // namespace incorpora::cli

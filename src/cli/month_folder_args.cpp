@@ -1,0 +1,30 @@
+#include "cli/month_folder_args.h"
+
+#include <stdexcept>
+
+#include "platform/os/paths.h"
+
+namespace incorpora::cli {
+
+MonthFolder parseMonthFolder(const Args& args) {
+  MonthFolder request;
+  if (args.size() % 2 != 0) throw std::invalid_argument("falta o valor de " + args.back());
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] == "--pasta") {
+      request.folder = args[i + 1];
+    } else if (args[i] == "--mes") {
+      std::size_t used = 0;
+      request.month = std::stoi(args[i + 1], &used);
+      if (used != args[i + 1].size() || request.month < 1 || request.month > 12)
+        throw std::invalid_argument("mês inválido: " + args[i + 1]);
+    } else {
+      throw std::invalid_argument("opção desconhecida: " + args[i]);
+    }
+  }
+  if (request.folder.empty()) throw std::invalid_argument("informe --pasta");
+  if (request.month == 0) throw std::invalid_argument("informe --mes");
+  if (!os::endsWithSeparator(request.folder)) request.folder += '/';
+  return request;
+}
+
+}  // namespace incorpora::cli

@@ -1,0 +1,67 @@
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/month_folder_args.h"
+#include "cli/options.h"
+#include "cli/session.h"
+#include "platform/text/number_format.h"
+#include "verification/comparison.h"
+#include "verification/frm_chek_inc.h"
+
+namespace incorpora::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "uso: incorpora-cli --home PREFEITURA verificar --pasta PASTA --mes M\n";
+
+std::string Money(text::Currency value) { return text::formatFloat("#,0.00", value); }
+
+void PrintRow(const verification::ComparedRow& row) {
+  std::cout << (row.agrees() ? "  ok    " : "  DIFERE") << " | " << row.pair << " | " << row.key
+            << " | " << row.measure << " | arquivo " << Money(row.file) << " | prefeitura "
+            << Money(row.books) << " | diferença " << Money(row.difference()) << "\n";
+}
+
+int PrintComparison(const verification::Comparison& comparison) {
+  std::cout << "Comparação do arquivo com a prefeitura\n";
+  int expected = 0;
+  for (const auto& row : comparison.rows) {
+    if (row.byDesign)
+      ++expected;
+    else
+      PrintRow(row);
+  }
+  std::cout << "Diferenças previstas (dotações de tipo 2 e 3, contas 3237, códigos 1723; não "
+               "contam):\n";
+  for (const auto& row : comparison.rows)
+    if (row.byDesign) PrintRow(row);
+  int differing = comparison.differing();
+  std::cout << comparison.rows.size() - expected << " grupos comparados, " << differing
+            << " com diferença, " << expected << " previstos à parte\n"
+            << verification::VerdictText(comparison) << "\n";
+  return differing == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// verificar --pasta FOLDER --mes M: the verification screen's comparison, as a table; exit
+// status 1 when a row that must agree differs.
+int runVerificar(const GlobalOptions& options, const Args& args) {
+  MonthFolder request;
+  try {
+    request = parseMonthFolder(args);
+  } catch (const std::exception& e) {
+    std::cerr << "erro: " << e.what() << "\n" << kUsage;
+    return 2;
+  }
+  Session session(options);
+  return session.Run([&] {
+    if (!session.Start()) return 1;
+    verification::TFrmChekInc form(session.dm(), session.ui());
+    form.Prepare(request.folder, request.month, std::stoi(session.dm().ClientText("MEXER")));
+    if (!form.Load()) return 1;
+    return PrintComparison(verification::Compare(form));
+  });
+}
+
+}  // namespace incorpora::cli

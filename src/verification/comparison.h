@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/text/currency.h"
+
+namespace incorpora::verification {
+
+class TFrmChekInc;
+
+// One compared amount: a group of rows named by its key, the file set's side and the books'.
+struct ComparedRow {
+  std::string pair;     // "DOTACAO", "RECEITA", "DESPESA", "EXTRA"
+  std::string key;      // the group's key columns, separated by spaces
+  std::string measure;  // which amount: "VALOR", "EMPENHADO", "LIQUIDADO", "PAGO"
+  text::Currency file;
+  text::Currency books;
+  // Rows that differ by design: amendments of kinds 2 and 3 (made by hand), revenue of the
+  // 3237 accounts and of the 1723 codes (never incorporated).
+  bool byDesign = false;
+
+  text::Currency difference() const { return file - books; }
+  bool agrees() const { return file == books; }
+};
+
+struct Comparison {
+  std::vector<ComparedRow> rows;
+  // Rows that must agree and do not.
+  int differing() const;
+};
+
+// Sets the loaded screen's file side beside its books side, group by group: amendments by
+// month, decree, unit, category and function; revenue by code; budget expenditure by
+// unit, function and category (committed, liquidated, paid); extra-budget by account (paid).
+Comparison Compare(TFrmChekInc& form);
+
+// The line under the grids.
+std::string VerdictText(const Comparison& comparison);
+
+}  // namespace incorpora::verification

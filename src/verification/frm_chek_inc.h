@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/provider.h"
+#include "platform/ui/form.h"
+#include "platform/ui/port.h"
+#include "verification/pair_rules.h"
+
+namespace incorpora::app {
+class TDM;
+}
+
+namespace incorpora::verification {
+
+// The verification screen: the file set of a month beside what the city hall's books hold for
+// the entity up to that month's end, in four pairs of grids, and the summary report.
+class TFrmChekInc : public ui::Form {
+ public:
+  static constexpr const char* kName = "FrmChekInc";
+
+  TFrmChekInc(app::TDM& dm, ui::Port& ui);
+  const char* formName() const override { return kName; }
+
+  // What the next showing reads: the file set's folder (ending with a separator), the month
+  // (the run's own month when a run opens the screen) and the fiscal year.
+  void Prepare(const std::string& folder, int month, int year);
+
+  const std::string Caption = "RESUMO INCORPORAÇÃO";
+
+  dataset::Dataset Ent_Dotac;
+  dataset::Dataset Ent_Rec;
+  dataset::Dataset Ent_Des;
+  dataset::Dataset Ent_Des_Extra;
+  dataset::Dataset cdsDesald;
+  dataset::Dataset cdsReceita;
+  dataset::Dataset cdsDespesa;
+  dataset::Dataset cdsDespesaExtra;
+
+  // Loads every dataset and prints once.
+  void FormShow() override;
+  // Loads every dataset; false, after the warning, when no settings row names the file's unit
+  // (the right side then stays closed).
+  bool Load();
+  void btnprintClick();
+  void BitBtn1Click();
+  void FormClose();
+
+  dataset::Dataset& Left(Pair pair);
+  dataset::Dataset& Right(Pair pair);
+  bool RightOpen() const { return empresa_.has_value(); }
+  // Moves the right partner to the row matching the left one's current row (stays when none).
+  void Follow(Pair pair);
+  // Whether the right grid's row recNo is drawn marked against the left current row.
+  bool Marked(Pair pair, int recNo);
+
+  const std::string& Folder() const { return folder_; }
+  int Month() const { return month_; }
+  std::optional<std::int64_t> Empresa() const { return empresa_; }
+  // The one line under the grids: everything agrees, or how many rows differ.
+  std::string Verdict;
+
+ private:
+  void loadLeft();
+  void openRight();
+  void open(dataset::Dataset& ds, std::unique_ptr<dataset::Provider>& dsp, const std::string& sql,
+            const db::Params& params, const std::string& indexFields);
+  void preview(const std::string& lastMonth);
+  ui::Message warning(std::string text) const;
+
+  app::TDM& dm_;
+  ui::Port& ui_;
+  std::string folder_;
+  int month_ = 1;
+  int year_ = 0;
+  std::optional<std::int64_t> empresa_;
+  std::unique_ptr<dataset::Provider> dspDesald_;
+  std::unique_ptr<dataset::Provider> dspReceita_;
+  std::unique_ptr<dataset::Provider> dspDespesa_;
+  std::unique_ptr<dataset::Provider> dspDespesaExtra_;
+};
+
+}  // namespace incorpora::verification

@@ -1,0 +1,92 @@
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "gui/report_renderer.h"
+#include "gui/verification_window.h"
+#include "support/booked_city_hall.h"
+
+namespace incorpora::testing {
+namespace {
+
+using verification::Pair;
+
+std::string PdfText(const std::filesystem::path& pdf) {
+  std::string command = "pdftotext -layout '" + pdf.string() + "' -";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string text;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get())) text.append(buf, n);
+  return text;
+}
+
+class VerificationWindowTest : public BookedCityHallTest {
+ protected:
+  void save(QWidget& window, const char* name) {
+    window.grab().save(QString::fromStdString((scratchDir() / name).string()));
+    if (const char* dir = std::getenv("INCORPORA_SCREENSHOTS"))
+      window.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+  }
+};
+
+bool Bold(QTableWidget* grid, int row) { return grid->item(row, 0)->font().bold(); }
+
+TEST_F(VerificationWindowTest, ShowsThePairsTheVerdictAndMarksTheFollowedRow) {
+  book(2);
+  db_->execute(
+      "UPDATE RECEIT SET VAREC = VAREC + 1 WHERE FICHA IN (SELECT FICHA FROM RECDIS WHERE CODRE = "
+      "'9999.00.0.0.01')");
+  verification::TFrmChekInc form(dm(), ui);
+  form.Prepare(folder2, 2, 2018);
+  gui::VerificationWindow window(form);
+  window.show();
+  QApplication::processEvents();
+
+  EXPECT_EQ(window.windowTitle().toStdString(), "RESUMO INCORPORAÇÃO");
+  EXPECT_EQ(window.verdict->text().toStdString(), "1 linha difere entre o arquivo e a prefeitura.");
+  ASSERT_EQ(ui.reports().size(), 1u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(window.left[i]->rowCount(), form.Left(Pair(i)).recordCount()) << i;
+    EXPECT_EQ(window.right[i]->rowCount(), form.Right(Pair(i)).recordCount()) << i;
+  }
+
+  // Moving in the left budget grid moves the right one to its row and marks it.
+  QTableWidget* left = window.left[int(Pair::Budget)];
+  QTableWidget* right = window.right[int(Pair::Budget)];
+  ASSERT_GE(left->rowCount(), 2);
+  for (int row : {left->rowCount() - 1, 0}) {
+    left->setCurrentCell(row, 0);
+    QApplication::processEvents();
+    int followed = form.cdsDespesa.recNo() - 1;
+    EXPECT_EQ(form.cdsDespesa.value("CATEC").asText(), form.Ent_Des.value("CATEC").asText());
+    EXPECT_EQ(right->currentRow(), followed);
+    for (int r = 0; r < right->rowCount(); ++r) EXPECT_EQ(Bold(right, r), r == followed) << r;
+  }
+  window.left[int(Pair::Revenue)]->setCurrentCell(0, 0);
+  QApplication::processEvents();
+  save(window, "verificacao.png");
+
+  auto pdf = scratchDir() / "resumo.pdf";
+  gui::QtReportRenderer().renderPdf(ui.reports()[0], pdf);
+  std::string text = PdfText(pdf);
+  for (const char* part :
+       {"RESUMO DA INCOPORAÇÃO", "INFORMAÇÕES ACUMULADAS ATÉ O MÊS DE 2",
+        "ENTIDADE:2-CAMARA MUNICIPAL DE VALE VERDE", "RECEITA ACUMULADA ARRECADAS NA ENTIDADE",
+        "RECEITA ACUMULADA INCORPORADAS NA PREFEITURA", "DECRETOS SUPLEMENTAÇÃO - PREFEITURA",
+        "Total Empenhado Incorporado"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  if (const char* dir = std::getenv("INCORPORA_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::string(dir) + "/resumo.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+
+  window.BitBtn1->click();
+  QApplication::processEvents();
+  EXPECT_EQ(form.ModalResult, ui::Answer::Ok);
+  EXPECT_EQ(form.cdsDespesa.fieldCount(), 0);
+}
+
+}  // namespace
+}  // namespace incorpora::testing
