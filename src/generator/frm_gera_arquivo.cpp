@@ -42,13 +42,7 @@ void TFrmGeraArquivo::ComboBox::Select(int index) {
 
 ui::Message TFrmGeraArquivo::message(std::string text, std::string caption, ui::Icon icon,
                                      ui::Buttons buttons) const {
-  ui::Message m;
-  m.text = std::move(text);
-  m.caption = std::move(caption);
-  m.icon = icon;
-  m.buttons = buttons;
-  m.owner = ui::Owner::ofForm(kName);
-  return m;
+  return ui::formMessage(kName, std::move(text), std::move(caption), icon, buttons);
 }
 
 void TFrmGeraArquivo::FormShow() {

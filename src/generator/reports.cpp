@@ -1,10 +1,10 @@
 #include "generator/reports.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "common/month_names.h"
+#include "common/problems_file.h"
 #include "platform/text/cp1252.h"
 
 namespace incorpora::generator {
@@ -14,17 +14,6 @@ using report::Font;
 using report::Label;
 using report::Memo;
 using report::Rule;
-
-std::vector<std::string> readLines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("Não foi possível ler o arquivo " + file.string());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(text::cp1252ToUtf8(line));
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -56,7 +45,7 @@ report::Document problemsReport(db::Connection& db, const std::filesystem::path&
       Label{0, 19, "PROBLEMAS DETECTADOS", Font{"Arial", 11, true}},
       Rule{0, 26, 203},
   };
-  Memo body{0, 2, 200, readLines(problemsFile), Font{"Courier New", 8, false}};
+  Memo body{0, 2, 200, readProblemsFile(problemsFile), Font{"Courier New", 8, false}};
   body.stretch = true;
   doc.detail.height = 10;
   doc.detail.elements = {body};

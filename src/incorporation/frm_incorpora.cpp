@@ -19,13 +19,7 @@ TFRMINCORPORA::~TFRMINCORPORA() = default;
 
 ui::Message TFRMINCORPORA::message(std::string text, std::string caption, ui::Icon icon,
                                    ui::Buttons buttons) const {
-  ui::Message m;
-  m.text = std::move(text);
-  m.caption = std::move(caption);
-  m.icon = icon;
-  m.buttons = buttons;
-  m.owner = ui::Owner::ofForm(kName);
-  return m;
+  return ui::formMessage(kName, std::move(text), std::move(caption), icon, buttons);
 }
 
 ui::Message TFRMINCORPORA::appMessage(std::string text, std::string caption, ui::Icon icon,

@@ -1,10 +1,10 @@
 #include "incorporation/reports.h"
 
 #include <array>
-#include <fstream>
 #include <stdexcept>
 
 #include "app/tdm.h"
+#include "common/problems_file.h"
 #include "platform/report/table_binding.h"
 #include "platform/text/cp1252.h"
 
@@ -19,17 +19,6 @@ using report::Rule;
 const std::array<const char*, 12> kUpperMonthNames = {
     "JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
     "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
-
-std::vector<std::string> readLines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("Não foi possível ler o arquivo " + file.string());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(text::cp1252ToUtf8(line));
-  }
-  return lines;
-}
 
 // The client's identification on top of every page: logo, name, address and year lines.
 std::vector<report::Element> clientHeading(db::Connection& db) {
@@ -72,7 +61,7 @@ report::Document relatorio(db::Connection& db, const std::filesystem::path& prob
              "POSSA SER EFETUADA!"},
             Font{"Arial", 9, false}},
        Rule{0, 37, 203}});
-  Memo body{0, 2, 200, readLines(problemsFile), Font{"Courier New", 8, false}};
+  Memo body{0, 2, 200, readProblemsFile(problemsFile), Font{"Courier New", 8, false}};
   body.stretch = true;
   doc.detail.height = 10;
   doc.detail.elements = {body};

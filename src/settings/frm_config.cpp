@@ -25,13 +25,7 @@ TFRMCONFIG::TFRMCONFIG(app::TDM& dm, ui::Port& ui, FileSetFolder folder, int btn
 
 ui::Message TFRMCONFIG::message(std::string text, std::string caption, ui::Icon icon,
                                 ui::Buttons buttons) const {
-  ui::Message m;
-  m.text = std::move(text);
-  m.caption = std::move(caption);
-  m.icon = icon;
-  m.buttons = buttons;
-  m.owner = ui::Owner::ofForm(kName);
-  return m;
+  return ui::formMessage(kName, std::move(text), std::move(caption), icon, buttons);
 }
 
 void TFRMCONFIG::FormShow() {

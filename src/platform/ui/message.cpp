@@ -11,6 +11,17 @@ Message plainMessage(std::string text) {
   return m;
 }
 
+Message formMessage(const std::string& form, std::string text, std::string caption, Icon icon,
+                    Buttons buttons) {
+  Message m;
+  m.text = std::move(text);
+  m.caption = std::move(caption);
+  m.icon = icon;
+  m.buttons = buttons;
+  m.owner = Owner::ofForm(form);
+  return m;
+}
+
 std::string transcriptLine(const Message& message) {
   std::string line = "[" + message.caption + "] ";
   for (char c : message.text) {

@@ -42,6 +42,10 @@ inline constexpr const char* kApplicationTitle = "Incorpora";
 // A plain box: no icon, OK, the application's title as caption.
 Message plainMessage(std::string text);
 
+// A box over the named form.
+Message formMessage(const std::string& form, std::string text, std::string caption, Icon icon,
+                    Buttons buttons);
+
 // "[caption] text" with every "\r" (and any line feed) shown as " | ": one line of a transcript.
 std::string transcriptLine(const Message& message);
 
