@@ -3,6 +3,7 @@
 #include "cli/options.h"
 #include "cli/report_files.h"
 #include "cli/session.h"
+#include "incorporation/booked_stages.h"
 #include "incorporation/frm_incorpora.h"
 #include "settings/frm_config.h"
 #include "verification/comparison.h"
@@ -89,6 +90,7 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
     if (!session.Start()) return 1;
     incorporation::TFRMINCORPORA form(session.dm(), session.ui());
     verification::TFrmChekInc check(session.dm(), session.ui());
+    form.Stages = std::make_shared<incorporation::BookedStages>(session.dm(), session.ui());
     connectSettings(form, session);
     connectVerification(form, session, check);
     form.FormShow();

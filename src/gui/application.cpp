@@ -15,6 +15,7 @@
 #include "gui/qt_ui.h"
 #include "gui/settings_views.h"
 #include "gui/verification_window.h"
+#include "incorporation/booked_stages.h"
 #include "platform/os/termination.h"
 #include "settings/frm_config.h"
 #include "verification/frm_chek_inc.h"
@@ -56,6 +57,7 @@ MainForm createMainForm(app::Mode mode, app::TDM& dm, QtUi& ui) {
     ui.registerForm(generator::TFrmGeraArquivo::kName, form.window.get());
   } else {
     form.incorporation = std::make_unique<incorporation::TFRMINCORPORA>(dm, ui);
+    form.incorporation->Stages = std::make_shared<incorporation::BookedStages>(dm, ui);
     connectScreens(form, dm, ui);
     form.window = std::make_unique<IncorporationWindow>(*form.incorporation);
     ui.registerForm(incorporation::TFRMINCORPORA::kName, form.window.get());
