@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/session.h"
 #include "common/month_names.h"
+#include "incorporation/credit_orders.h"
 #include "incorporation/deincorporation.h"
 #include "interchange/file_set.h"
 
@@ -43,6 +44,7 @@ int runDesincorporar(const GlobalOptions& options, const Args& args) {
               return std::filesystem::exists(std::filesystem::path(parsed.folder) /
                                              interchange::kSummaryFile);
             },
+        .ORDENS_CREDITO = incorporation::CreditOrderReconciliation(session.dm(), session.ui()),
         .BtnCancelarTag = &cancelTag};
     auto result = incorporation::Desincorporar(session.dm(), session.ui(), request);
     return result == incorporation::DeincorporationResult::Done ? 0 : 1;

@@ -3,7 +3,11 @@
 #include "cli/options.h"
 #include "cli/report_files.h"
 #include "cli/session.h"
+#include "incorporation/booked_stages.h"
 #include "incorporation/frm_incorpora.h"
+#include "settings/frm_config.h"
+#include "verification/comparison.h"
+#include "verification/frm_chek_inc.h"
 
 namespace incorpora::cli {
 namespace {
@@ -37,6 +41,34 @@ IncorporarArgs parse(const Args& args) {
   return a;
 }
 
+// The settings screen is not driven here: it closes at once, pointing at "configurar".
+void connectSettings(incorporation::TFRMINCORPORA& form, Session& session) {
+  form.ShowSettingsScreen = [&form, &session](bool insertMode) {
+    settings::TFRMCONFIG cfg(
+        session.dm(), session.ui(),
+        {[&form] { return form.ComboBox1; }, [&form] { return form.PEGADODISQUETE(); }},
+        insertMode ? 1 : 0);
+    session.ui().drive<settings::TFRMCONFIG>([](settings::TFRMCONFIG&) {
+      std::cout << "Configure a unidade com: incorpora-cli configurar --pasta PASTA\n";
+    });
+    session.ui().showModal(cfg);
+  };
+}
+
+// The verification screen at the end of a run prints its verdict line.
+void connectVerification(incorporation::TFRMINCORPORA& form, Session& session,
+                         verification::TFrmChekInc& check) {
+  form.ShowVerificationScreen = [&session, &check](const std::string& folder, int month) {
+    check.Prepare(folder, month, std::stoi(session.dm().ClientText("MEXER")));
+    session.ui().drive<verification::TFrmChekInc>([](verification::TFrmChekInc& shown) {
+      if (shown.RightOpen())
+        std::cout << verification::VerdictText(verification::Compare(shown)) << "\n";
+      shown.ModalResult = ui::Answer::Ok;
+    });
+    session.ui().showModal(check);
+  };
+}
+
 }  // namespace
 
 // incorporar --pasta FOLDER [--mes M] [--apenas-diario] [--relatorios FOLDER]: the
@@ -57,6 +89,10 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
   int status = session.Run([&] {
     if (!session.Start()) return 1;
     incorporation::TFRMINCORPORA form(session.dm(), session.ui());
+    verification::TFrmChekInc check(session.dm(), session.ui());
+    form.Stages = std::make_shared<incorporation::BookedStages>(session.dm(), session.ui());
+    connectSettings(form, session);
+    connectVerification(form, session, check);
     form.FormShow();
     form.ComboBox1 = a.folder;
     form.CheckFileSetVersion();

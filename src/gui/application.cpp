@@ -15,7 +15,10 @@
 #include "gui/qt_ui.h"
 #include "gui/settings_views.h"
 #include "gui/verification_window.h"
+#include "incorporation/booked_stages.h"
 #include "platform/os/termination.h"
+#include "settings/frm_config.h"
+#include "verification/frm_chek_inc.h"
 
 namespace incorpora::gui {
 
@@ -25,8 +28,26 @@ namespace {
 struct MainForm {
   std::unique_ptr<generator::TFrmGeraArquivo> generator;
   std::unique_ptr<incorporation::TFRMINCORPORA> incorporation;
+  std::unique_ptr<verification::TFrmChekInc> verification;
   std::unique_ptr<QWidget> window;
 };
+
+// The incorporation form's settings and verification screens, shown modally.
+void connectScreens(MainForm& form, app::TDM& dm, QtUi& ui) {
+  incorporation::TFRMINCORPORA& f = *form.incorporation;
+  f.ShowSettingsScreen = [&f, &dm, &ui](bool insertMode) {
+    settings::TFRMCONFIG cfg(dm, ui,
+                             {[&f] { return f.ComboBox1; }, [&f] { return f.PEGADODISQUETE(); }},
+                             insertMode ? 1 : 0);
+    ui.showModal(cfg);
+  };
+  form.verification = std::make_unique<verification::TFrmChekInc>(dm, ui);
+  f.ShowVerificationScreen = [check = form.verification.get(), &dm, &ui](const std::string& folder,
+                                                                         int month) {
+    check->Prepare(folder, month, std::stoi(dm.ClientText("MEXER")));
+    ui.showModal(*check);
+  };
+}
 
 MainForm createMainForm(app::Mode mode, app::TDM& dm, QtUi& ui) {
   MainForm form;
@@ -36,6 +57,8 @@ MainForm createMainForm(app::Mode mode, app::TDM& dm, QtUi& ui) {
     ui.registerForm(generator::TFrmGeraArquivo::kName, form.window.get());
   } else {
     form.incorporation = std::make_unique<incorporation::TFRMINCORPORA>(dm, ui);
+    form.incorporation->Stages = std::make_shared<incorporation::BookedStages>(dm, ui);
+    connectScreens(form, dm, ui);
     form.window = std::make_unique<IncorporationWindow>(*form.incorporation);
     ui.registerForm(incorporation::TFRMINCORPORA::kName, form.window.get());
   }

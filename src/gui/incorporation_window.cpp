@@ -82,6 +82,7 @@ IncorporationWindow::IncorporationWindow(TFRMINCORPORA& form) : form_(form) {
   connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::BitBtn1Click); });
   connect(btnconfig, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::btnconfigClick); });
   connect(chdiario, &QCheckBox::clicked, this, [this] { run(&TFRMINCORPORA::chdiarioClick); });
+  connect(Button1, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::Button1Click); });
   connect(BtnGerar, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::btngerarClick); });
   connect(BtnCancelar, &QPushButton::clicked, this,
           [this] { run(&TFRMINCORPORA::btncancelarClick); });

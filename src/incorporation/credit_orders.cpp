@@ -7,6 +7,7 @@
 #include "app/write_error.h"
 #include "common/rounding.h"
 #include "incorporation/booking_context.h"
+#include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
@@ -48,8 +49,7 @@ bool appendOrder(BookingContext& ctx, const DayAccount& revenue, Currency valor)
     step.commit();
     return true;
   } catch (const db::Error& e) {
-    if (!app::ReportWriteError(ctx.dm.app(), e))
-      ctx.ui.showMessage(ui::plainMessage(e.what()));
+    if (!app::ReportWriteError(ctx.dm.app(), e)) ctx.ui.showMessage(ui::plainMessage(e.what()));
     return false;
   }
 }
@@ -88,6 +88,15 @@ int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::s
   }
   scope.commit();
   return failed;
+}
+
+std::function<void(const std::string& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
+                                                                                     ui::Port& ui) {
+  return [&dm, &ui](const std::string& empresa, int month) {
+    IncorporationDatasets datasets(dm);
+    BookingContext ctx{dm, ui, datasets, empresa, {}};
+    ORDENS_CREDITO(ctx, empresa, std::to_string(month));
+  };
 }
 
 }  // namespace incorpora::incorporation

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <string>
+
+namespace incorpora::app {
+class TDM;
+}
+namespace incorpora::ui {
+class Port;
+}
 
 namespace incorpora::incorporation {
 
@@ -11,5 +19,9 @@ struct BookingContext;
 // Orders are only appended. One transaction with the entity's lock lifted inside it; an order
 // the database refuses is shown and the others are written. Returns the refused orders.
 int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::string& MESD);
+
+// ORDENS_CREDITO for (EMPRESA, month 1-12) on datasets of its own: the undo's reconciliation.
+std::function<void(const std::string& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
+                                                                                     ui::Port& ui);
 
 }  // namespace incorpora::incorporation

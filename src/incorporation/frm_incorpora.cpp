@@ -6,6 +6,8 @@
 #include "app/tdm.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
+#include "incorporation/credit_orders.h"
+#include "incorporation/deincorporation.h"
 
 namespace incorpora::incorporation {
 
@@ -46,6 +48,19 @@ void TFRMINCORPORA::FormShow() {
 }
 
 void TFRMINCORPORA::btnconfigClick() { ShowSettingsScreen(btnconfig.Tag == 1); }
+
+void TFRMINCORPORA::Button1Click() {
+  std::string monthName = combomes.Text();
+  DeincorporationRequest request{.folder = ComboBox1,
+                                 .month = monthName.empty() ? 0 : combomes.ItemIndex + 1,
+                                 .monthName = monthName,
+                                 .year = std::stoi(dm_.ClientText("MEXER")),
+                                 .chdiario = chdiario.Checked,
+                                 .present = [this] { return PEGADODISQUETE(); },
+                                 .ORDENS_CREDITO = CreditOrderReconciliation(dm_, ui_),
+                                 .BtnCancelarTag = &BtnCancelar.Tag};
+  Desincorporar(dm_, ui_, request);
+}
 
 void TFRMINCORPORA::chdiarioClick() {
   if (!chdiario.Checked) return;

@@ -102,6 +102,8 @@ class TFRMINCORPORA {
   void btncancelarClick();
   void btnconfigClick();
   void chdiarioClick();
+  // "Desincorporar": undoes the chosen month of the folder's entity.
+  void Button1Click();
   void FormClose();
   bool verificaconfig();
 

@@ -8,9 +8,10 @@
 #include "common/month_names.h"
 #include "common/text_helpers.h"
 #include "incorporation/column_checks.h"
-#include "incorporation/lock_guard.h"
 #include "incorporation/frm_incorpora.h"
+#include "incorporation/journal.h"
 #include "incorporation/lock_advance.h"
+#include "incorporation/lock_guard.h"
 #include "incorporation/reports.h"
 #include "interchange/file_set.h"
 #include "platform/db/transaction.h"
@@ -216,10 +217,7 @@ void TFRMINCORPORA::finalApply() {
 
 void TFRMINCORPORA::journalOfEarlierMonths() {
   for (int m = 1; m < Run.month; ++m) {
-    if (dm_.qraux.OpenOne("select sequencia from condia_tce where EXTRACT(MONTH FROM DATAE) = ? "
-                          "AND UG=? AND UG NOT IN (SELECT EMPRESA FROM CADCLI)",
-                          {m, Run.settings.EMPRESA}))
-      continue;
+    if (JournalMonthIncorporated(dm_.Conexao.db(), Run.settings.EMPRESA, m)) continue;
     ui_.showMessage(message("Não existe incorporação do Diário para o mês: " + std::to_string(m) +
                                 ", Para continuar o sistema irá incorporar o mês específico!",
                             "Atenção!", ui::Icon::Information));

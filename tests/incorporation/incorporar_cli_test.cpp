@@ -82,5 +82,34 @@ TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
   EXPECT_NE(badMonth.out.find("uso: incorpora-cli incorporar"), std::string::npos);
 }
 
+// The journal of the month and of the months before it is booked, the verification screen
+// prints its verdict, and desincorporar undoes the month.
+TEST_F(IncorporarCli, BooksTheJournalShowsTheVerdictAndUndoes) {
+  start();
+  release();
+  std::string files = fileSetFolder();
+  Result done = cli("--sim incorporar --pasta '" + files + "' --mes 2");
+  ASSERT_EQ(done.status, 0) << done.out;
+  std::size_t shown = done.out.find("<FrmChekInc>");
+  ASSERT_NE(shown, std::string::npos) << done.out;
+  std::size_t verdict = done.out.find("entre o arquivo e a prefeitura", shown);
+  EXPECT_NE(verdict, std::string::npos) << done.out;
+  EXPECT_LT(verdict, done.out.find("</FrmChekInc ok>")) << done.out;
+  {
+    db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
+    for (int month : {1, 2})
+      EXPECT_TRUE(
+          cityHall.queryOne("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
+                            "CONDIA_TCE WHERE EXTRACT(MONTH FROM DATAE) = ? AND UG IN "
+                            "(SELECT EMPRESA FROM CONFIG))",
+                            {month}))
+          << "mês " << month;
+  }
+  Result undone = cli("--sim desincorporar --pasta '" + files + "' --mes 2");
+  EXPECT_EQ(undone.status, 0) << undone.out;
+  EXPECT_NE(undone.out.find("[Atenção] Desincorporação efetuada com sucesso!"), std::string::npos)
+      << undone.out;
+}
+
 }  // namespace
 }  // namespace incorpora::testing

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "incorporation/run_stages.h"
+#include "platform/ui/port.h"
+
+namespace incorpora::app {
+class TDM;
+}
+
+namespace incorpora::incorporation {
+
+class IncorporationDatasets;
+struct BookingContext;
+
+// The run's stages that book into the city hall's books today: the journal and the credit
+// orders. The others keep the base's no-ops.
+class BookedStages : public RunStages {
+ public:
+  BookedStages(app::TDM& dm, ui::Port& ui);
+  ~BookedStages() override;
+
+  void incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) override;
+  void reconcileCreditOrders(RunContext& run) override;
+
+ private:
+  BookingContext context(const RunContext& run);
+
+  app::TDM& dm_;
+  ui::Port& ui_;
+  std::unique_ptr<IncorporationDatasets> datasets_;
+};
+
+}  // namespace incorpora::incorporation
