@@ -36,16 +36,11 @@ settings::ConfigureRequest parse(const Args& args) {
 // configurar --pasta FOLDER [--conta C] [--fornecedor N]: the settings screen's import at the
 // city hall's installation, for the entity whose file set is in FOLDER.
 int runConfigurar(const GlobalOptions& options, const Args& args) {
-  settings::ConfigureRequest request;
-  try {
-    request = parse(args);
-  } catch (const std::exception& e) {
-    std::cerr << "erro: " << e.what() << "\n" << kUsage;
-    return 2;
-  }
+  auto arguments = parseOrUsage([&] { return parse(args); }, kUsage);
+  if (!arguments) return 2;
+  settings::ConfigureRequest& request = *arguments;
   Session session(options);
-  return session.Run([&] {
-    if (!session.Start()) return 1;
+  return session.RunStarted([&] {
     bool saved = settings::Configure(session.dm(), session.ui(), request);
     if (saved) std::cout << "configuração de incorporação gravada\n";
     return saved ? 0 : 1;

@@ -85,8 +85,7 @@ std::string generateJanuary(const scenario::Installation& entity, int year) {
 // with the entity's own supplier.
 bool configureCityHall(const scenario::Installation& cityHall, const std::string& folder) {
   Session session(GlobalOptions{cityHall.folder.string(), "sim", ""});
-  return session.Run([&] {
-    if (!session.Start()) return 1;
+  return session.RunStarted([&] {
     return settings::Configure(session.dm(), session.ui(), {folder, "", "1"}) ? 0 : 1;
   }) == 0;
 }

@@ -23,16 +23,11 @@ constexpr const char* kUsage =
 // desincorporar --pasta FOLDER --mes M: undoes the month of the file set's entity at the city
 // hall (--home); exit status 0 when every row was undone.
 int runDesincorporar(const GlobalOptions& options, const Args& args) {
-  MonthFolder parsed;
-  try {
-    parsed = parseMonthFolder(args);
-  } catch (const std::exception& e) {
-    std::cerr << "erro: " << e.what() << "\n" << kUsage;
-    return 2;
-  }
+  auto arguments = parseOrUsage([&] { return parseMonthFolder(args); }, kUsage);
+  if (!arguments) return 2;
+  MonthFolder& parsed = *arguments;
   Session session(options);
-  return session.Run([&] {
-    if (!session.Start()) return 1;
+  return session.RunStarted([&] {
     int cancelTag = 0;
     incorporation::DeincorporationRequest request{
         .folder = parsed.folder,

@@ -93,18 +93,14 @@ bool chooseEntity(generator::TFrmGeraArquivo& form, app::TDM& dm, const std::str
 // gerar --mes M [--entidade CODE] --destino FOLDER [--relatorios FOLDER]: the generator's run at
 // an entity's installation; the reports shown are written as PDF.
 int runGerar(const GlobalOptions& options, const Args& args) {
-  GerarArgs g;
-  try {
-    g = parse(args);
-  } catch (const std::exception& e) {
-    std::cerr << "erro: " << e.what() << "\n"
-              << "uso: incorpora-cli gerar --mes M [--entidade CÓDIGO] --destino PASTA "
-                 "[--relatorios PASTA]\n";
-    return 2;
-  }
+  auto arguments =
+      parseOrUsage([&] { return parse(args); },
+                   "uso: incorpora-cli gerar --mes M [--entidade CÓDIGO] --destino PASTA "
+                   "[--relatorios PASTA]\n");
+  if (!arguments) return 2;
+  GerarArgs& g = *arguments;
   Session session(options);
-  int status = session.Run([&] {
-    if (!session.Start()) return 1;
+  int status = session.RunStarted([&] {
     generator::TFrmGeraArquivo form(session.dm(), session.ui());
     form.FormShow();
     if (!monthOffered(form, g.month)) return 2;

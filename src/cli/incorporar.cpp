@@ -76,18 +76,14 @@ void connectVerification(incorporation::TFRMINCORPORA& form, Session& session,
 // "&Incorporar" does it; without --mes the month is the file's last. Reports shown are written
 // as PDF.
 int runIncorporar(const GlobalOptions& options, const Args& args) {
-  IncorporarArgs a;
-  try {
-    a = parse(args);
-  } catch (const std::exception& e) {
-    std::cerr << "erro: " << e.what() << "\n"
-              << "uso: incorpora-cli incorporar --pasta PASTA [--mes M] [--apenas-diario] "
-                 "[--relatorios PASTA]\n";
-    return 2;
-  }
+  auto arguments =
+      parseOrUsage([&] { return parse(args); },
+                   "uso: incorpora-cli incorporar --pasta PASTA [--mes M] [--apenas-diario] "
+                   "[--relatorios PASTA]\n");
+  if (!arguments) return 2;
+  IncorporarArgs& a = *arguments;
   Session session(options);
-  int status = session.Run([&] {
-    if (!session.Start()) return 1;
+  int status = session.RunStarted([&] {
     incorporation::TFRMINCORPORA form(session.dm(), session.ui());
     verification::TFrmChekInc check(session.dm(), session.ui());
     form.Stages = std::make_shared<incorporation::BookedStages>(session.dm(), session.ui());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,18 @@ struct GlobalOptions {
 
 // A command's own arguments, after its name.
 using Args = std::vector<std::string>;
+
+// A command's arguments as parse() reads them; on a fault, nothing after printing it with the
+// command's usage (the command then exits with 2).
+template <typename Parse>
+auto parseOrUsage(Parse parse, const char* usage) -> std::optional<decltype(parse())> {
+  try {
+    return parse();
+  } catch (const std::exception& e) {
+    std::cerr << "erro: " << e.what() << "\n" << usage;
+    return std::nullopt;
+  }
+}
 
 // Each command returns the process exit status.
 int runDemo(const GlobalOptions& options, const Args& args);

@@ -58,4 +58,8 @@ int Session::Run(const std::function<int()>& work) {
   }
 }
 
+int Session::RunStarted(const std::function<int()>& work) {
+  return Run([&] { return Start() ? work() : 1; });
+}
+
 }  // namespace incorpora::cli

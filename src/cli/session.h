@@ -31,6 +31,8 @@ class Session {
   // Returns the work's exit status, 1 after an exception, 3 after a question the answers did not
   // foresee.
   int Run(const std::function<int()>& work);
+  // Run after Start, which ends the command with 1 when start-up asked the program to end.
+  int RunStarted(const std::function<int()>& work);
 
  private:
   ui::ScriptedUi ui_;

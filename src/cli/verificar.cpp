@@ -47,16 +47,11 @@ int PrintComparison(const verification::Comparison& comparison) {
 // verificar --pasta FOLDER --mes M: the verification screen's comparison, as a table; exit
 // status 1 when a row that must agree differs.
 int runVerificar(const GlobalOptions& options, const Args& args) {
-  MonthFolder request;
-  try {
-    request = parseMonthFolder(args);
-  } catch (const std::exception& e) {
-    std::cerr << "erro: " << e.what() << "\n" << kUsage;
-    return 2;
-  }
+  auto arguments = parseOrUsage([&] { return parseMonthFolder(args); }, kUsage);
+  if (!arguments) return 2;
+  MonthFolder& request = *arguments;
   Session session(options);
-  return session.Run([&] {
-    if (!session.Start()) return 1;
+  return session.RunStarted([&] {
     verification::TFrmChekInc form(session.dm(), session.ui());
     form.Prepare(request.folder, request.month, std::stoi(session.dm().ClientText("MEXER")));
     if (!form.Load()) return 1;
