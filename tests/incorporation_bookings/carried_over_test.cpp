@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "booking_fixture.h"
+#include "incorporation/carried_over_clear.h"
+#include "incorporation/carried_over_lookup.h"
+
+namespace incorpora::testing {
+namespace {
+
+using incorporation::CarriedOverGroup;
+
+// An extra-budget allocation of the entity turned into its processed carried-over allocation,
+// holding January's commitment of the group below (500 committed, 300 liquidated, 200 paid)
+// and February's annulment of it.
+class CarriedOver : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    if (HasFatalFailure()) return;
+    ficha = extraAllocation();
+    book("EX", ficha, 1, "500.00", "300.00", "200.00");
+    pkemp = scalar("SELECT MAX(PKEMP) FROM DESPES WHERE FICHA = ?", {std::stoll(ficha)}).asInt();
+    annul(ficha, pkemp, 2, {money("500.00"), money("300.00"), money("200.00")});
+    unlocked(
+        "UPDATE DESPES SET ANO_RESTO = '2016', CODLO_ANT = '020100', CFPRO_ANT = "
+        "'04.122.0001.2001', CATEC_ANT = '3.3.90.39' WHERE FICHA = ?",
+        {std::stoll(ficha)});
+    db_->execute("UPDATE DESDIS SET BALCO = '321101', RPROC = 'S' WHERE FICHA = ?",
+                 {std::stoll(ficha)});
+  }
+
+  // A change of the entity's commitments made by the test, its lock lifted meanwhile.
+  void unlocked(const std::string& sql, const db::Params& params) {
+    db::Value lock = scalar("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2");
+    db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+    db_->execute(sql, params);
+    db_->execute("UPDATE TABEMPRESA SET TRAVA = ? WHERE EMPRESA = 2", {lock});
+  }
+
+  std::int64_t carriedRows() {
+    const std::string of = "(SELECT PKEMP FROM DESPES WHERE FICHA = ?)";
+    const db::Params f{std::stoll(ficha)};
+    return count("SELECT COUNT(*) FROM DESPES WHERE FICHA = ?", f) +
+           count("SELECT COUNT(*) FROM DESSUB WHERE PKEMP IN " + of, f) +
+           count("SELECT COUNT(*) FROM DESLIQ WHERE PKEMP IN " + of, f) +
+           count("SELECT COUNT(*) FROM SUBORD WHERE PKEMP IN " + of, f) +
+           count("SELECT COUNT(*) FROM NOTA WHERE PKEMP IN " + of, f);
+  }
+
+  std::string ficha;
+  std::int64_t pkemp = 0;
+  const CarriedOverGroup group{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
+};
+
+TEST_F(CarriedOver, MonthOneClearsTheEntitysCarriedOverRecordsAndNothingElse) {
+  std::string budget = budgetAllocation();
+  book("OR", budget, 1, "400.00", "100.00", "50.00");
+  ASSERT_GT(carriedRows(), 0);
+  ASSERT_GT(count("SELECT COUNT(*) FROM DESPES WHERE FICHA = ? AND VADEM < 0", {std::stoll(ficha)}),
+            0);
+  auto orders = rows(
+      "SELECT DISTINCT ORDPG FROM SUBORD WHERE PKEMP IN (SELECT PKEMP FROM DESPES WHERE FICHA = "
+      "?)",
+      {std::stoll(ficha)});
+  ASSERT_FALSE(orders.empty());
+  auto own = cityHallRows();
+  auto budgetRows =
+      rows("SELECT * FROM DESPES WHERE FICHA = ? ORDER BY PKEMP", {std::stoll(budget)});
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    incorporation::clearCarriedOver(session->dm(), "2");
+    EXPECT_EQ(carriedRows(), 0);
+    for (const auto& order : orders)
+      EXPECT_EQ(scalar("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {order[0]}).asText(), "N");
+    EXPECT_EQ(cityHallRows(), own);
+    EXPECT_EQ(rows("SELECT * FROM DESPES WHERE FICHA = ? ORDER BY PKEMP", {std::stoll(budget)}),
+              budgetRows);
+  }
+}
+
+TEST_F(CarriedOver, TheCityHallIsNeverClearedIntoItself) {
+  db_->execute("UPDATE DESDIS SET EMPRESA = 1 WHERE FICHA = ?", {std::stoll(ficha)});
+  auto before = bookingRows();
+  incorporation::clearCarriedOver(session->dm(), "1");
+  EXPECT_EQ(bookingRows(), before);
+  EXPECT_TRUE(incorporation::isCityHall(session->dm(), "1"));
+  EXPECT_FALSE(incorporation::isCityHall(session->dm(), "2"));
+}
+
+TEST_F(CarriedOver, LooksUpOnlyTheLiveCommitmentOfTheGroupInTheRightAllocation) {
+  app::TDM& dm = session->dm();
+  const std::string first =
+      "SELECT MIN(FICHA) FROM DESDIS WHERE EMPRESA = 2 AND BALCO STARTING WITH '3211' AND ";
+  EXPECT_EQ(incorporation::carriedOverAllocation(dm, 2, true),
+            scalar(first + "RPROC = 'S'").asInt());
+  EXPECT_EQ(incorporation::carriedOverAllocation(dm, 2, false),
+            scalar(first + "COALESCE(RPROC, 'N') = 'N'").asInt());
+  struct Case {
+    CarriedOverGroup group;
+    bool found;
+  };
+  const std::vector<Case> cases = {{group, true},
+                                   {{"2015", group.CODLO, group.CFPRO, group.CATEC}, false},
+                                   {{group.ANO_RESTO, "020200", group.CFPRO, group.CATEC}, false},
+                                   {{group.ANO_RESTO, group.CODLO, "x", group.CATEC}, false},
+                                   {{group.ANO_RESTO, group.CODLO, group.CFPRO, "3.1"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group.ANO_RESTO + c.group.CODLO + c.group.CFPRO + c.group.CATEC);
+    auto found = incorporation::carriedOverCommitment(dm, std::stoll(ficha), c.group);
+    ASSERT_EQ(found.has_value(), c.found);
+    if (found) EXPECT_EQ(found->PKEMP, pkemp);
+  }
+  unlocked("UPDATE DESPES SET VADEM = 0 WHERE PKEMP = ?", {pkemp});
+  EXPECT_FALSE(incorporation::carriedOverCommitment(dm, std::stoll(ficha), group));
+}
+
+TEST_F(CarriedOver, ExcessLiquidationIsDecidedForEveryRow) {
+  app::TDM& dm = session->dm();
+  const text::Date february = monthEndDate(2);
+  EXPECT_TRUE(incorporation::excessLiquidation(dm, pkemp, february, money("0.00")));
+  EXPECT_FALSE(incorporation::excessLiquidation(dm, pkemp, february, money("300.00")));
+  EXPECT_FALSE(incorporation::excessLiquidation(dm, pkemp, monthEndDate(1), money("0.00")));
+}
+
+}  // namespace
+}  // namespace incorpora::testing
