@@ -2,6 +2,7 @@
 
 #include "booking_fixture.h"
 #include "incorporation/carried_over_clear.h"
+#include "incorporation/carried_over_commitment.h"
 #include "incorporation/carried_over_lookup.h"
 
 namespace incorpora::testing {
@@ -120,6 +121,67 @@ TEST_F(CarriedOver, ExcessLiquidationIsDecidedForEveryRow) {
   EXPECT_TRUE(incorporation::excessLiquidation(dm, pkemp, february, money("0.00")));
   EXPECT_FALSE(incorporation::excessLiquidation(dm, pkemp, february, money("300.00")));
   EXPECT_FALSE(incorporation::excessLiquidation(dm, pkemp, monthEndDate(1), money("0.00")));
+}
+
+}  // namespace
+}  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+// The group's commitment as the test sums it: committed, and liquidated by its liquidations.
+class CarriedOverCommitment : public BookingTest {
+ protected:
+  Situation groupSums(std::int64_t ficha, const CarriedOverGroup& g) {
+    const std::string of =
+        "FROM DESPES D WHERE D.FICHA = ? AND D.ANO_RESTO = ? AND D.CODLO_ANT = ? AND "
+        "D.CFPRO_ANT = ? AND D.CATEC_ANT = ?";
+    const db::Params key{ficha, g.ANO_RESTO, g.CODLO, g.CFPRO, g.CATEC};
+    return {scalar("SELECT COALESCE(SUM(D.VADEM), 0) " + of, key).asCurrency(),
+            scalar("SELECT COALESCE(SUM(L.VADEM), 0) FROM DESLIQ L WHERE L.PKEMP IN (SELECT "
+                   "D.PKEMP " +
+                       of + ")",
+                   key)
+                .asCurrency(),
+            scalar("SELECT COALESCE(SUM(D.VAPAG), 0) " + of, key).asCurrency()};
+  }
+};
+
+TEST_F(CarriedOverCommitment, OneCommitmentPerGroupDatedOnTheLastDayOfTheYearBefore) {
+  struct Case {
+    CarriedOverGroup group;
+    const char* committed;
+    const char* liquidated;
+  };
+  const std::vector<Case> cases = {
+      {{"2016", "020100", "04.122.0001.2001", "3.3.90.39"}, "1000.00", "800.00"},
+      {{"2017", "020100", "04.122.0001.2001", "3.3.90.39"}, "250.00", "0.00"},
+      {{"2017", "020200", "04.122.0001.2001", "3.3.90.39"}, "0.00", "0.00"}};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, true);
+  auto own = cityHallRows();
+  std::vector<std::vector<db::Value>> first;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    for (const Case& c : cases)
+      incorporation::GERAEMPENHO_RP(session->context(), ficha, c.group, money(c.committed),
+                                    money(c.liquidated), "31/12/2017", kDetail,
+                                    {"01", "110", "000"});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.group.ANO_RESTO + c.group.CODLO);
+      EXPECT_EQ(groupSums(ficha, c.group),
+                (Situation{money(c.committed), money(c.liquidated), money("0.00")}));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DESPES WHERE FICHA = ? AND ANO_RESTO = '2016' AND "
+                    "DATAE = '2017-12-31' AND TPEM = 'EX'",
+                    {ficha}),
+              1);
+    EXPECT_EQ(cityHallRows(), own);
+    if (run == 1)
+      first = bookingRows();
+    else
+      EXPECT_EQ(bookingRows(), first);
+  }
+  EXPECT_TRUE(messageTexts().empty());
 }
 
 }  // namespace
