@@ -4,6 +4,7 @@
 #include "incorporation/carried_over_clear.h"
 #include "incorporation/carried_over_commitment.h"
 #include "incorporation/carried_over_lookup.h"
+#include "incorporation/carried_over_payment.h"
 
 namespace incorpora::testing {
 namespace {
@@ -143,7 +144,11 @@ class CarriedOverCommitment : public BookingTest {
                        of + ")",
                    key)
                 .asCurrency(),
-            scalar("SELECT COALESCE(SUM(D.VAPAG), 0) " + of, key).asCurrency()};
+            scalar("SELECT COALESCE(SUM(S.VAPAG), 0) FROM DESSUB S WHERE S.PKEMP IN (SELECT "
+                   "D.PKEMP " +
+                       of + ")",
+                   key)
+                .asCurrency()};
   }
 };
 
@@ -182,6 +187,50 @@ TEST_F(CarriedOverCommitment, OneCommitmentPerGroupDatedOnTheLastDayOfTheYearBef
       EXPECT_EQ(bookingRows(), first);
   }
   EXPECT_TRUE(messageTexts().empty());
+}
+
+TEST_F(CarriedOverCommitment, TheMonthsLiquidationAndPaymentAreRecordedOnceWithAPaidOrder) {
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  struct Case {
+    const char* liquidated;
+    const char* paid;
+  };
+  const std::vector<Case> cases = {{"300.00", "200.00"}, {"300.00", "200.00"}, {"300.00", "0.00"}};
+  auto own = cityHallRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.liquidated) + "/" + c.paid);
+    incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                   money(c.liquidated), money(c.paid), monthEnd(2), kDetail);
+    EXPECT_EQ(groupSums(ficha, group),
+              (Situation{money("1000.00"), money(c.liquidated), money(c.paid)}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DESLIQ WHERE PKEMP = ?", {pkemp}), 1);
+    EXPECT_EQ(cityHallRows(), own);
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DESSUB WHERE PKEMP = ? AND DATAE = '2018-02-28'", {pkemp}),
+            1);
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+TEST_F(CarriedOverCommitment, APaidMonthHasItsPaidOrderAndBankMovement) {
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                 money("300.00"), money("300.00"), monthEnd(2), kDetail);
+  auto order = rows(
+      "SELECT O.COMP, O.DTPAG, (SELECT SUM(C.VALOR) FROM CHEQORD C WHERE C.ORDPG = O.ORDPG) FROM "
+      "ORDPAG O JOIN SUBORD L ON L.ORDPG = O.ORDPG WHERE L.PKEMP = ?",
+      {pkemp});
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0][0].asText(), "S");
+  EXPECT_EQ(order[0][1].asText(), "2018-02-28");
+  EXPECT_EQ(order[0][2].asCurrency(), money("300.00"));
 }
 
 }  // namespace
