@@ -5,6 +5,7 @@
 #include "incorporation/carried_over_commitment.h"
 #include "incorporation/carried_over_lookup.h"
 #include "incorporation/carried_over_payment.h"
+#include "incorporation/carried_over_reduction.h"
 
 namespace incorpora::testing {
 namespace {
@@ -231,6 +232,42 @@ TEST_F(CarriedOverCommitment, APaidMonthHasItsPaidOrderAndBankMovement) {
   EXPECT_EQ(order[0][0].asText(), "S");
   EXPECT_EQ(order[0][1].asText(), "2018-02-28");
   EXPECT_EQ(order[0][2].asCurrency(), money("300.00"));
+}
+
+// A group committed for 1,000.00 on 31 December that the entity carries for less.
+TEST_F(CarriedOverCommitment, WhatTheEntityNoLongerCarriesIsAnnulledOnTheMonthsLastDay) {
+  const CarriedOverGroup group{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  struct Case {
+    int month;
+    const char* carried;
+    const char* committed;
+  };
+  const std::vector<Case> cases = {{1, "800.00", "800.00"},   {1, "800.00", "800.00"},
+                                   {1, "1000.00", "1000.00"}, {1, "700.00", "700.00"},
+                                   {2, "600.00", "600.00"},   {2, "600.00", "600.00"}};
+  auto own = cityHallRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.month) + ": " + c.carried);
+    incorporation::reduceCarriedOverCommitment(session->context(), ficha, pkemp, money(c.carried),
+                                               monthEnd(c.month), kDetail);
+    EXPECT_EQ(groupSums(ficha, group).committed, money(c.committed));
+    EXPECT_EQ(cityHallRows(), own);
+  }
+  std::vector<std::string> annulments;
+  for (const auto& row : rows("SELECT DATAE, VADEM, ANULA, CODLO_ANT, ANO_RESTO FROM DESPES "
+                              "WHERE PKEMPA = ? AND TPEM = 'AN' ORDER BY DATAE",
+                              {pkemp})) {
+    std::string line;
+    for (const db::Value& value : row) line += value.asText() + " ";
+    annulments.push_back(line);
+  }
+  EXPECT_EQ(annulments, (std::vector<std::string>{"2018-01-31 -300.00 -300.00 020100 2016 ",
+                                                  "2018-02-28 -100.00 -100.00 020100 2016 "}));
+  EXPECT_TRUE(messageTexts().empty());
 }
 
 }  // namespace
