@@ -1,0 +1,61 @@
+#include "incorporation/carried_over_clear.h"
+
+#include "app/tdm.h"
+#include "incorporation/lock_guard.h"
+#include "platform/db/transaction.h"
+
+namespace incorpora::incorporation {
+
+namespace {
+
+const std::string kCarried =
+    "(SELECT PKEMP FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA AND DESDIS.BALCO "
+    "LIKE '3211%' AND DESDIS.EMPRESA=?)";
+
+// Zeroes the amounts of one sign, then the other: negative rows first.
+void zeroAmounts(app::TDM& dm, std::int64_t entity) {
+  for (const char* sign : {"VADEM<0", "VADEM>0"}) {
+    const std::string where = std::string(" WHERE ") + sign + " AND PKEMP IN " + kCarried;
+    dm.qrAtualiza.ExecSQL(
+        "UPDATE DESSUB SET VADEM=0, ANULA = 0, VAPAG=0, NUMSUBA = NULL,EMAED=0, SATUA=0" + where,
+        {entity});
+    dm.qrAtualiza.ExecSQL("UPDATE VIEWLIQ SET VADEM=0, ANULA = 0, VAPAG=0, NUMSUBA = NULL" + where,
+                          {entity});
+    dm.qrAtualiza.ExecSQL(
+        "UPDATE DESPES SET VADEM=0, ANULA = 0, VAPAG=0, PKEMPA = NULL,NEMPG= CASE WHEN NEMPG=0 "
+        "THEN 1 ELSE NEMPG END" +
+            where,
+        {entity});
+  }
+}
+
+void clear(app::TDM& dm, std::int64_t entity) {
+  dm.qrAtualiza.ExecSQL(
+      "UPDATE ORDPAG SET COMP='N' WHERE ORDPG IN (SELECT ORDPG FROM SUBORD WHERE PKEMP IN " +
+          kCarried + ") AND EMPRESA=?",
+      {entity, entity});
+  zeroAmounts(dm, entity);
+  for (const char* table : {"SUBORD", "DESSUB", "VIEWLIQ", "NOTA", "DESPES"})
+    dm.qrAtualiza.ExecSQL(std::string("DELETE FROM ") + table + " WHERE PKEMP IN " + kCarried,
+                          {entity});
+}
+
+}  // namespace
+
+bool isCityHall(app::TDM& dm, const std::string& empresa) {
+  auto row = dm.qraux.OpenOne("SELECT EMPRESA FROM CADCLI", {});
+  return row && (*row)[0].asText() == empresa;
+}
+
+void clearCarriedOver(app::TDM& dm, const std::string& empresa) {
+  if (isCityHall(dm, empresa)) return;
+  db::Transaction scope(dm.Conexao.db());
+  {
+    EntityLockGuard lock(dm, empresa);
+    clear(dm, std::stoll(empresa));
+    lock.restore();
+  }
+  scope.commit();
+}
+
+}  // namespace incorpora::incorporation

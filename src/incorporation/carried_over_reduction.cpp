@@ -1,0 +1,131 @@
+#include "incorporation/carried_over_reduction.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "app/tdm.h"
+#include "common/dates.h"
+#include "common/rounding.h"
+#include "incorporation/booking_context.h"
+#include "incorporation/booking_messages.h"
+#include "incorporation/incorporation_datasets.h"
+#include "incorporation/lock_guard.h"
+#include "incorporation/payment_order.h"
+#include "platform/db/transaction.h"
+
+namespace incorpora::incorporation {
+
+namespace {
+
+using dataset::Dataset;
+using text::Currency;
+using text::Date;
+
+class Reduction {
+ public:
+  Reduction(BookingContext& ctx, std::int64_t ficha, std::int64_t pkemp, Currency vadem,
+            const Date& date, std::int64_t codif)
+      : ctx_(ctx),
+        ds_(ctx.datasets),
+        ficha_(ficha),
+        pkemp_(pkemp),
+        vadem_(RoundToDecimals(2, vadem)),
+        date_(date),
+        codif_(codif) {}
+
+  void run() {
+    Currency open = openBefore();
+    Currency annul = vadem_ < open ? open - vadem_ : Currency();
+    auto earlier = ctx_.dm.qrAtualiza.OpenOne(
+        "SELECT PKEMP FROM DESPES WHERE DATAE=? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
+    if (annul.isZero() && !earlier) return;
+    if (!write(earlier ? (*earlier)[0].asInt() : -1, annul)) return;
+    ctx_.dm.qrAtualiza.ExecSQL("UPDATE DESPES SET VADEM=0 WHERE DATAE>? AND PKEMPA=? AND TPEM='AN'",
+                               {date_, pkemp_});
+  }
+
+ private:
+  Currency openBefore() {
+    auto row = ctx_.dm.qrAtualiza.OpenOne(
+        "SELECT COALESCE(SUM(VADEM),0) FROM DESPES WHERE DATAE<? AND (PKEMP=? OR (PKEMPA=? AND "
+        "TPEM='AN'))",
+        {date_, pkemp_, pkemp_});
+    return RoundToDecimals(2, (*row)[0].asCurrency());
+  }
+
+  bool write(std::int64_t existing, Currency annul) {
+    Dataset& cds = ds_.cdsDespes;
+    ds_.openDespes(existing);
+    cds.isEmpty() ? cds.append() : cds.edit();
+    cds.setValue("PKEMPA", pkemp_);
+    cds.setValue("TPEM", "AN");
+    cds.setValue("INCORPORADO", "A");
+    auto origin = ctx_.dm.qrAtualiza.OpenOne(
+        "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,TIPO,ANO_RESTO "
+        "FROM DESPES WHERE PKEMP=?",
+        {pkemp_});
+    for (const char* column : {"VINGRUPO", "VINCODIGO", "CATEGORIA", "GRUPO", "MODALIDADE",
+                               "ELEMENTO", "DESDOBRO", "TIPO", "ANO_RESTO"})
+      cds.setValue(column, (*origin)[column]);
+    cds.setValue("EVGRUPO", "001");
+    cds.setValue("EVCODIGO", "001");
+    cds.setValue("FICHA", ficha_);
+    cds.setValue("VADEM", -annul);
+    cds.setValue("ANULA", -annul);
+    cds.setValue("SUBEM", 0);
+    cds.setValue("CODIF", codif_);
+    cds.setValue("DATAE", date_);
+    cds.setValue("VENCI", date_);
+    cds.setValue("VAPAG", 0);
+    cds.setValue("LICIT", "DISPENSA");
+    cds.setValue("PRODU", "Anulação de Restos a Pagar!");
+    cds.post();
+    if (!applyStep(cds, -1)) {
+      auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});
+      ctx_.ui.showMessage(commitmentAnnulmentRefused(std::to_string(ficha_),
+                                                     row ? (*row)[0].asInt() : 0, pkemp_, annul));
+      return false;
+    }
+    copyGroup(cds.value("PKEMP").asInt());
+    return true;
+  }
+
+  // The group's columns, which the form's select leaves out.
+  void copyGroup(std::int64_t annulment) {
+    std::string set;
+    db::Params params;
+    for (const char* column : {"CODLO_ANT", "CFPRO_ANT", "CATEC_ANT", "FRG", "FRC"}) {
+      set += std::string(set.empty() ? "" : ",") + column + "=(SELECT O." + column +
+             " FROM DESPES O WHERE O.PKEMP=?)";
+      params.push_back(pkemp_);
+    }
+    params.push_back(annulment);
+    ctx_.dm.qrAtualiza.ExecSQL("UPDATE DESPES SET " + set + " WHERE PKEMP=?", params);
+  }
+
+  BookingContext& ctx_;
+  IncorporationDatasets& ds_;
+  std::int64_t ficha_;
+  std::int64_t pkemp_;
+  Currency vadem_;
+  Date date_;
+  std::int64_t codif_;
+};
+
+}  // namespace
+
+void reduceCarriedOverCommitment(BookingContext& ctx, std::int64_t FICHA, std::int64_t PKEMP,
+                                 Currency VADEM, const std::string& DATA, std::int64_t CODIF) {
+  std::optional<Date> date = ParseDate(DATA);
+  if (!date) throw std::invalid_argument("'" + DATA + "' is not a valid date");
+  Reduction reduction(ctx, FICHA, PKEMP, VADEM, *date, CODIF);
+  db::Transaction scope(ctx.dm.Conexao.db());
+  {
+    EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
+    reduction.run();
+    lock.restore();
+  }
+  scope.commit();
+}
+
+}  // namespace incorpora::incorporation

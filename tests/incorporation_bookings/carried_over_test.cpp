@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "booking_fixture.h"
+#include "incorporation/carried_over_clear.h"
+#include "incorporation/carried_over_commitment.h"
+#include "incorporation/carried_over_lookup.h"
+#include "incorporation/carried_over_payment.h"
+#include "incorporation/carried_over_reduction.h"
+
+namespace incorpora::testing {
+namespace {
+
+using incorporation::CarriedOverGroup;
+
+// An extra-budget allocation of the entity turned into its processed carried-over allocation,
+// holding January's commitment of the group below (500 committed, 300 liquidated, 200 paid)
+// and February's annulment of it.
+class CarriedOver : public BookingTest {
+ protected:
+  void SetUp() override {
+    BookingTest::SetUp();
+    if (HasFatalFailure()) return;
+    ficha = extraAllocation();
+    book("EX", ficha, 1, "500.00", "300.00", "200.00");
+    pkemp = scalar("SELECT MAX(PKEMP) FROM DESPES WHERE FICHA = ?", {std::stoll(ficha)}).asInt();
+    annul(ficha, pkemp, 2, {money("500.00"), money("300.00"), money("200.00")});
+    unlocked(
+        "UPDATE DESPES SET ANO_RESTO = '2016', CODLO_ANT = '020100', CFPRO_ANT = "
+        "'04.122.0001.2001', CATEC_ANT = '3.3.90.39' WHERE FICHA = ?",
+        {std::stoll(ficha)});
+    db_->execute("UPDATE DESDIS SET BALCO = '321101', RPROC = 'S' WHERE FICHA = ?",
+                 {std::stoll(ficha)});
+  }
+
+  // A change of the entity's commitments made by the test, its lock lifted meanwhile.
+  void unlocked(const std::string& sql, const db::Params& params) {
+    db::Value lock = scalar("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2");
+    db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+    db_->execute(sql, params);
+    db_->execute("UPDATE TABEMPRESA SET TRAVA = ? WHERE EMPRESA = 2", {lock});
+  }
+
+  std::int64_t carriedRows() {
+    const std::string of = "(SELECT PKEMP FROM DESPES WHERE FICHA = ?)";
+    const db::Params f{std::stoll(ficha)};
+    return count("SELECT COUNT(*) FROM DESPES WHERE FICHA = ?", f) +
+           count("SELECT COUNT(*) FROM DESSUB WHERE PKEMP IN " + of, f) +
+           count("SELECT COUNT(*) FROM DESLIQ WHERE PKEMP IN " + of, f) +
+           count("SELECT COUNT(*) FROM SUBORD WHERE PKEMP IN " + of, f) +
+           count("SELECT COUNT(*) FROM NOTA WHERE PKEMP IN " + of, f);
+  }
+
+  std::string ficha;
+  std::int64_t pkemp = 0;
+  const CarriedOverGroup group{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
+};
+
+TEST_F(CarriedOver, MonthOneClearsTheEntitysCarriedOverRecordsAndNothingElse) {
+  std::string budget = budgetAllocation();
+  book("OR", budget, 1, "400.00", "100.00", "50.00");
+  ASSERT_GT(carriedRows(), 0);
+  ASSERT_GT(count("SELECT COUNT(*) FROM DESPES WHERE FICHA = ? AND VADEM < 0", {std::stoll(ficha)}),
+            0);
+  auto orders = rows(
+      "SELECT DISTINCT ORDPG FROM SUBORD WHERE PKEMP IN (SELECT PKEMP FROM DESPES WHERE FICHA = "
+      "?)",
+      {std::stoll(ficha)});
+  ASSERT_FALSE(orders.empty());
+  auto own = cityHallRows();
+  auto budgetRows =
+      rows("SELECT * FROM DESPES WHERE FICHA = ? ORDER BY PKEMP", {std::stoll(budget)});
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    incorporation::clearCarriedOver(session->dm(), "2");
+    EXPECT_EQ(carriedRows(), 0);
+    for (const auto& order : orders)
+      EXPECT_EQ(scalar("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {order[0]}).asText(), "N");
+    EXPECT_EQ(cityHallRows(), own);
+    EXPECT_EQ(rows("SELECT * FROM DESPES WHERE FICHA = ? ORDER BY PKEMP", {std::stoll(budget)}),
+              budgetRows);
+  }
+}
+
+TEST_F(CarriedOver, TheCityHallIsNeverClearedIntoItself) {
+  db_->execute("UPDATE DESDIS SET EMPRESA = 1 WHERE FICHA = ?", {std::stoll(ficha)});
+  auto before = bookingRows();
+  incorporation::clearCarriedOver(session->dm(), "1");
+  EXPECT_EQ(bookingRows(), before);
+  EXPECT_TRUE(incorporation::isCityHall(session->dm(), "1"));
+  EXPECT_FALSE(incorporation::isCityHall(session->dm(), "2"));
+}
+
+TEST_F(CarriedOver, LooksUpOnlyTheLiveCommitmentOfTheGroupInTheRightAllocation) {
+  app::TDM& dm = session->dm();
+  const std::string first =
+      "SELECT MIN(FICHA) FROM DESDIS WHERE EMPRESA = 2 AND BALCO STARTING WITH '3211' AND ";
+  EXPECT_EQ(incorporation::carriedOverAllocation(dm, 2, true),
+            scalar(first + "RPROC = 'S'").asInt());
+  EXPECT_EQ(incorporation::carriedOverAllocation(dm, 2, false),
+            scalar(first + "COALESCE(RPROC, 'N') = 'N'").asInt());
+  struct Case {
+    CarriedOverGroup group;
+    bool found;
+  };
+  const std::vector<Case> cases = {{group, true},
+                                   {{"2015", group.CODLO, group.CFPRO, group.CATEC}, false},
+                                   {{group.ANO_RESTO, "020200", group.CFPRO, group.CATEC}, false},
+                                   {{group.ANO_RESTO, group.CODLO, "x", group.CATEC}, false},
+                                   {{group.ANO_RESTO, group.CODLO, group.CFPRO, "3.1"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group.ANO_RESTO + c.group.CODLO + c.group.CFPRO + c.group.CATEC);
+    auto found = incorporation::carriedOverCommitment(dm, std::stoll(ficha), c.group);
+    ASSERT_EQ(found.has_value(), c.found);
+    if (found) EXPECT_EQ(found->PKEMP, pkemp);
+  }
+  unlocked("UPDATE DESPES SET VADEM = 0 WHERE PKEMP = ?", {pkemp});
+  EXPECT_FALSE(incorporation::carriedOverCommitment(dm, std::stoll(ficha), group));
+}
+
+TEST_F(CarriedOver, ExcessLiquidationIsDecidedForEveryRow) {
+  app::TDM& dm = session->dm();
+  const text::Date february = monthEndDate(2);
+  EXPECT_TRUE(incorporation::excessLiquidation(dm, pkemp, february, money("0.00")));
+  EXPECT_FALSE(incorporation::excessLiquidation(dm, pkemp, february, money("300.00")));
+  EXPECT_FALSE(incorporation::excessLiquidation(dm, pkemp, monthEndDate(1), money("0.00")));
+}
+
+}  // namespace
+}  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+// The group's commitment as the test sums it: committed, and liquidated by its liquidations.
+class CarriedOverCommitment : public BookingTest {
+ protected:
+  Situation groupSums(std::int64_t ficha, const CarriedOverGroup& g) {
+    const std::string of =
+        "FROM DESPES D WHERE D.FICHA = ? AND D.ANO_RESTO = ? AND D.CODLO_ANT = ? AND "
+        "D.CFPRO_ANT = ? AND D.CATEC_ANT = ?";
+    const db::Params key{ficha, g.ANO_RESTO, g.CODLO, g.CFPRO, g.CATEC};
+    return {scalar("SELECT COALESCE(SUM(D.VADEM), 0) " + of, key).asCurrency(),
+            scalar("SELECT COALESCE(SUM(L.VADEM), 0) FROM DESLIQ L WHERE L.PKEMP IN (SELECT "
+                   "D.PKEMP " +
+                       of + ")",
+                   key)
+                .asCurrency(),
+            scalar("SELECT COALESCE(SUM(S.VAPAG), 0) FROM DESSUB S WHERE S.PKEMP IN (SELECT "
+                   "D.PKEMP " +
+                       of + ")",
+                   key)
+                .asCurrency()};
+  }
+};
+
+TEST_F(CarriedOverCommitment, OneCommitmentPerGroupDatedOnTheLastDayOfTheYearBefore) {
+  struct Case {
+    CarriedOverGroup group;
+    const char* committed;
+    const char* liquidated;
+  };
+  const std::vector<Case> cases = {
+      {{"2016", "020100", "04.122.0001.2001", "3.3.90.39"}, "1000.00", "800.00"},
+      {{"2017", "020100", "04.122.0001.2001", "3.3.90.39"}, "250.00", "0.00"},
+      {{"2017", "020200", "04.122.0001.2001", "3.3.90.39"}, "0.00", "0.00"}};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, true);
+  auto own = cityHallRows();
+  std::vector<std::vector<db::Value>> first;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    for (const Case& c : cases)
+      incorporation::GERAEMPENHO_RP(session->context(), ficha, c.group, money(c.committed),
+                                    money(c.liquidated), "31/12/2017", kDetail,
+                                    {"01", "110", "000"});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.group.ANO_RESTO + c.group.CODLO);
+      EXPECT_EQ(groupSums(ficha, c.group),
+                (Situation{money(c.committed), money(c.liquidated), money("0.00")}));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DESPES WHERE FICHA = ? AND ANO_RESTO = '2016' AND "
+                    "DATAE = '2017-12-31' AND TPEM = 'EX'",
+                    {ficha}),
+              1);
+    EXPECT_EQ(cityHallRows(), own);
+    if (run == 1)
+      first = bookingRows();
+    else
+      EXPECT_EQ(bookingRows(), first);
+  }
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+TEST_F(CarriedOverCommitment, TheMonthsLiquidationAndPaymentAreRecordedOnceWithAPaidOrder) {
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  struct Case {
+    const char* liquidated;
+    const char* paid;
+  };
+  const std::vector<Case> cases = {{"300.00", "200.00"}, {"300.00", "200.00"}, {"300.00", "0.00"}};
+  auto own = cityHallRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.liquidated) + "/" + c.paid);
+    incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                   money(c.liquidated), money(c.paid), monthEnd(2), kDetail);
+    EXPECT_EQ(groupSums(ficha, group),
+              (Situation{money("1000.00"), money(c.liquidated), money(c.paid)}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DESLIQ WHERE PKEMP = ?", {pkemp}), 1);
+    EXPECT_EQ(cityHallRows(), own);
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DESSUB WHERE PKEMP = ? AND DATAE = '2018-02-28'", {pkemp}),
+            1);
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+TEST_F(CarriedOverCommitment, APaidMonthHasItsPaidOrderAndBankMovement) {
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                 money("300.00"), money("300.00"), monthEnd(2), kDetail);
+  auto order = rows(
+      "SELECT O.COMP, O.DTPAG, (SELECT SUM(C.VALOR) FROM CHEQORD C WHERE C.ORDPG = O.ORDPG) FROM "
+      "ORDPAG O JOIN SUBORD L ON L.ORDPG = O.ORDPG WHERE L.PKEMP = ?",
+      {pkemp});
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0][0].asText(), "S");
+  EXPECT_EQ(order[0][1].asText(), "2018-02-28");
+  EXPECT_EQ(order[0][2].asCurrency(), money("300.00"));
+}
+
+// A group committed for 1,000.00 on 31 December that the entity carries for less.
+TEST_F(CarriedOverCommitment, WhatTheEntityNoLongerCarriesIsAnnulledOnTheMonthsLastDay) {
+  const CarriedOverGroup group{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  struct Case {
+    int month;
+    const char* carried;
+    const char* committed;
+  };
+  const std::vector<Case> cases = {{1, "800.00", "800.00"},   {1, "800.00", "800.00"},
+                                   {1, "1000.00", "1000.00"}, {1, "700.00", "700.00"},
+                                   {2, "600.00", "600.00"},   {2, "600.00", "600.00"}};
+  auto own = cityHallRows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.month) + ": " + c.carried);
+    incorporation::reduceCarriedOverCommitment(session->context(), ficha, pkemp, money(c.carried),
+                                               monthEnd(c.month), kDetail);
+    EXPECT_EQ(groupSums(ficha, group).committed, money(c.committed));
+    EXPECT_EQ(cityHallRows(), own);
+  }
+  std::vector<std::string> annulments;
+  for (const auto& row : rows("SELECT DATAE, VADEM, ANULA, CODLO_ANT, ANO_RESTO FROM DESPES "
+                              "WHERE PKEMPA = ? AND TPEM = 'AN' ORDER BY DATAE",
+                              {pkemp})) {
+    std::string line;
+    for (const db::Value& value : row) line += value.asText() + " ";
+    annulments.push_back(line);
+  }
+  EXPECT_EQ(annulments, (std::vector<std::string>{"2018-01-31 -300.00 -300.00 020100 2016 ",
+                                                  "2018-02-28 -100.00 -100.00 020100 2016 "}));
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+}  // namespace
+}  // namespace incorpora::testing
