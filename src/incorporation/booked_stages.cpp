@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/tdm.h"
+#include "incorporation/allocation_budget.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/incorporation_datasets.h"
@@ -16,6 +18,10 @@ BookedStages::~BookedStages() = default;
 
 BookingContext BookedStages::context(const RunContext& run) {
   return BookingContext{dm_, ui_, *datasets_, run.EMPRESASTR, run.runLabel};
+}
+
+void BookedStages::syncAllocations(RunContext& run) {
+  if (!run.EMPRESASTR.empty()) syncAllocationBudgets(dm_.Conexao.db(), std::stoll(run.EMPRESASTR));
 }
 
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {
