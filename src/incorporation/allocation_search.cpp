@@ -139,7 +139,21 @@ ui::Message budgetNotFound(const EntityAllocation& row, const CategoryForms& for
 
 }  // namespace
 
-Rows runCascade(db::Connection& conn, ui::Port& ui, const Cascade& cascade,
+EntityAllocation entityAllocation(const dataset::Dataset& row) {
+  auto text = [&row](const char* name) { return row.value(name).asText(); };
+  return {text("CODLO"),
+          text("CFPRO"),
+          text("CATEC"),
+          text("VINGRUPO"),
+          text("VINCODIGO"),
+          text("FONGRUPO"),
+          text("FONCODIGO"),
+          text("ESFERA"),
+          row.value("DOTAC").asCurrency(),
+          static_cast<int>(row.value("QUANTAS").asInt())};
+}
+
+Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
                 const EntityAllocation& row, const std::string& EMPRESASTR) {
   for (const SearchStep& step : cascade.steps) {
     auto where = conditions(step, row);
@@ -148,14 +162,14 @@ Rows runCascade(db::Connection& conn, ui::Port& ui, const Cascade& cascade,
     params.insert(params.end(), where->second.begin(), where->second.end());
     Rows rows = query(conn, cascade.select + where->first + cascade.order, params);
     if (rows.empty()) continue;
-    if (rows.size() > 1 && step.box)
-      ui.showMessage(severalMatches(step, row, rows.size(), cascade.what, EMPRESASTR));
+    if (ui && rows.size() > 1 && step.box)
+      ui->showMessage(severalMatches(step, row, rows.size(), cascade.what, EMPRESASTR));
     return rows;
   }
   return {};
 }
 
-std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port& ui,
+std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port* ui,
                                                   const EntityAllocation& row,
                                                   const std::string& executionLevel,
                                                   const std::string& EMPRESASTR,
@@ -173,7 +187,7 @@ std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port
     Rows rows = runCascade(conn, ui, *c, row, EMPRESASTR);
     if (!rows.empty()) return rows.front().front().asInt();
   }
-  ui.showMessage(budgetNotFound(row, forms, monthDotacs));
+  if (ui) ui->showMessage(budgetNotFound(row, forms, monthDotacs));
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dataset/dataset.h"
 #include "platform/db/connection.h"
 #include "platform/text/currency.h"
 #include "platform/ui/port.h"
@@ -17,6 +18,9 @@ struct EntityAllocation {
   text::Currency DOTAC;
   int QUANTAS = 0;
 };
+
+// The current row of the entity's summary file.
+EntityAllocation entityAllocation(const dataset::Dataset& row);
 
 // A characteristic group a search compares beyond unit, programme and category.
 enum class Group { Link, Source, SourceGroup, Sphere, Budget };
@@ -38,16 +42,16 @@ struct Cascade {
   std::string what;  // what goes wrong when the wrong row is used ("empenho", ...)
 };
 
-// The rows of the first search that returned some, after the several-matches box; none when
-// every search came back empty.
-std::vector<std::vector<db::Value>> runCascade(db::Connection& conn, ui::Port& ui,
+// The rows of the first search that returned some, after the several-matches box (none when
+// `ui` is null); none when every search came back empty.
+std::vector<std::vector<db::Value>> runCascade(db::Connection& conn, ui::Port* ui,
                                                const Cascade& cascade, const EntityAllocation& row,
                                                const std::string& EMPRESASTR);
 
 // The city hall's allocation for a budget row: the entity's own allocations first, then any;
-// the not-found box when none matches. `monthDotacs` are the initial budgets of the entity's
-// rows of the month that share the row's unit, programme and category.
-std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port& ui,
+// the not-found box when none matches. A null `ui` shows no box. `monthDotacs` are the initial
+// budgets of the entity's rows of the month that share the row's unit, programme and category.
+std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port* ui,
                                                   const EntityAllocation& row,
                                                   const std::string& executionLevel,
                                                   const std::string& EMPRESASTR,
