@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/rounding.h"
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
 
@@ -27,6 +28,14 @@ void syncAllocationBudgets(db::Connection& conn, std::int64_t empresa) {
         {ficha, ficha});
     step.commit();
   }
+}
+
+void raiseForNegativeCommitment(db::Connection& conn, std::int64_t ficha, std::int64_t empresa,
+                                text::Currency VADEM) {
+  db::Transaction step(conn);
+  conn.execute("UPDATE DESDIS SET DOTAC = DOTAC + ? WHERE FICHA = ? AND EMPRESA = ?",
+               {RoundToDecimals(2, -VADEM), ficha, empresa});
+  step.commit();
 }
 
 }  // namespace incorpora::incorporation

@@ -14,14 +14,15 @@ namespace incorpora::incorporation {
 class IncorporationDatasets;
 struct BookingContext;
 
-// The run's stages that book into the city hall's books today: the allocation sync, the journal
-// and the credit orders. The others keep the base's no-ops.
+// The run's stages that book into the city hall's books today: the allocation sync and raise, the
+// journal and the credit orders. The others keep the base's no-ops.
 class BookedStages : public RunStages {
  public:
   BookedStages(app::TDM& dm, ui::Port& ui);
   ~BookedStages() override;
 
   void syncAllocations(RunContext& run) override;
+  void raiseNegativeCommitments(RunContext& run) override;
   void incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) override;
   void reconcileCreditOrders(RunContext& run) override;
 

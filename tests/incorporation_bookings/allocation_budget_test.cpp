@@ -38,5 +38,19 @@ TEST_F(AllocationBudget, PutsBackTheBudgetOfTheEntitysAllocationsOnly) {
   EXPECT_EQ(dotac(own), money("678.90"));
 }
 
+TEST_F(AllocationBudget, ANegativeCommitmentRaisesTheEntitysAllocationUntilTheSync) {
+  const std::int64_t entity = std::stoll(budgetAllocation());
+  const std::int64_t own = cityHallAllocation();
+  const Currency before = dotac(own);
+
+  incorporation::raiseForNegativeCommitment(*db_, entity, 2, money("-150.404"));
+  incorporation::raiseForNegativeCommitment(*db_, own, 2, money("-150.40"));
+
+  EXPECT_EQ(dotac(entity), budget(entity) + money("150.40"));
+  EXPECT_EQ(dotac(own), before);
+  incorporation::syncAllocationBudgets(*db_, 2);
+  EXPECT_EQ(dotac(entity), budget(entity));
+}
+
 }  // namespace
 }  // namespace incorpora::testing
