@@ -6,6 +6,7 @@
 #include "incorporation/allocation_budget.h"
 #include "incorporation/allocation_search.h"
 #include "incorporation/booking_context.h"
+#include "incorporation/budget_pass.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/file_set_folder.h"
 #include "incorporation/incorporation_datasets.h"
@@ -44,6 +45,11 @@ void BookedStages::raiseNegativeCommitments(RunContext& run) {
                                        run.EMPRESASTR, {});
     if (ficha) raiseForNegativeCommitment(conn, *ficha, empresa, rows.value("VADEM").asCurrency());
   }
+}
+
+void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
+  BookingContext ctx = context(run);
+  incorporation::bookBudgetRow(ctx, run, row);
 }
 
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {

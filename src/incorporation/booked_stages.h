@@ -15,7 +15,7 @@ class IncorporationDatasets;
 struct BookingContext;
 
 // The run's stages that book into the city hall's books today: the allocation sync and raise, the
-// journal and the credit orders. The others keep the base's no-ops.
+// budget rows, the journal and the credit orders. The others keep the base's no-ops.
 class BookedStages : public RunStages {
  public:
   BookedStages(app::TDM& dm, ui::Port& ui);
@@ -23,6 +23,7 @@ class BookedStages : public RunStages {
 
   void syncAllocations(RunContext& run) override;
   void raiseNegativeCommitments(RunContext& run) override;
+  void bookBudgetRow(RunContext& run, const dataset::Dataset& row) override;
   void incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) override;
   void reconcileCreditOrders(RunContext& run) override;
 
