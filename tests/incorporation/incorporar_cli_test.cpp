@@ -1,11 +1,14 @@
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/packet_edits.h"
+#include "platform/dataset/packet.h"
 
 namespace incorpora::testing {
 namespace {
@@ -38,6 +41,74 @@ class IncorporarCli : public IncorporationTest {
     return r;
   }
 };
+
+// (CODLO, CFPRO, CATEC) -> committed, liquidated, paid.
+using Situations = std::map<std::tuple<std::string, std::string, std::string>,
+                            std::tuple<text::Currency, text::Currency, text::Currency>>;
+
+// The file's accumulated amounts of the month's budget rows, read by the test itself.
+Situations fileSituations(const fs::path& summary, int month) {
+  dataset::Dataset rows;
+  dataset::loadFromFile(rows, summary);
+  Situations out;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    std::string codlo = rows.value("CODLO").asText();
+    if (rows.value("MES").asInt() != month || codlo.empty() || codlo.starts_with("99")) continue;
+    auto& [e, l, p] = out[{codlo, rows.value("CFPRO").asText(), rows.value("CATEC").asText()}];
+    e += rows.value("VADEM_ACUMULADO").asCurrency();
+    l += rows.value("LIQ_ACUMULADO").asCurrency();
+    p += rows.value("VAPAG_ACUMULADO").asCurrency();
+  }
+  std::erase_if(out, [](const auto& kv) { return kv.second == decltype(kv.second){}; });
+  return out;
+}
+
+// The city hall's situation of the entity's budget allocations at a day.
+Situations bookSituations(db::Connection& cityHall, const text::Date& day) {
+  Situations out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT D.CODLO, D.CFPRO, P.CATEC, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM "
+           "CALCULA_SITUACAO(?) A JOIN DESPES P ON P.PKEMP = A.PKEMP JOIN DESDIS D ON D.FICHA = "
+           "P.FICHA WHERE D.EMPRESA IN (SELECT EMPRESA FROM CONFIG) AND D.CODLO NOT STARTING "
+           "WITH '99' GROUP BY 1, 2, 3 HAVING SUM(A.VADEM) <> 0 OR SUM(A.VALIQ) <> 0 OR "
+           "SUM(A.VAPAG) <> 0",
+           {day});
+       rs.next();)
+    out[{rs[0].asText(), rs[1].asText(), rs[2].asText()}] = {rs[3].asCurrency(), rs[4].asCurrency(),
+                                                             rs[5].asCurrency()};
+  return out;
+}
+
+// The month's budget rows are booked on the allocations they match: per unit, programme and
+// category the city hall's situation equals the file; the city hall's own books stay as they
+// were, and a second run changes nothing.
+TEST_F(IncorporarCli, TheFirstMonthsBudgetRowsEqualTheFile) {
+  start();
+  const char* ownRows =
+      "SELECT P.PKEMP, P.VADEM, P.DATAE FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA WHERE "
+      "D.EMPRESA NOT IN (SELECT EMPRESA FROM CONFIG) ORDER BY P.PKEMP";
+  auto own = [ownRows](db::Connection& conn) {
+    std::vector<std::string> rows;
+    for (db::ResultSet rs = conn.query(ownRows); rs.next();)
+      rows.push_back(rs[0].asText() + " " + rs[1].asText() + " " + rs[2].asText());
+    return rows;
+  };
+  const std::vector<std::string> before = own(*db_);
+  release();
+  const std::string files = fileSetFolder();
+  const text::Date monthEnd{2018, 1, 31};
+  const Situations expected = fileSituations(folder / "arquivos" / "INCORPA.XML", 1);
+  ASSERT_FALSE(expected.empty());
+
+  for (int run = 0; run < 2; ++run) {
+    Result done = cli("--sim incorporar --pasta '" + files + "' --mes 1");
+    ASSERT_EQ(done.status, 0) << done.out;
+    EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
+    db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
+    EXPECT_EQ(bookSituations(cityHall, monthEnd), expected) << "execução " << run + 1;
+    EXPECT_EQ(own(cityHall), before);
+  }
+}
 
 TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
   start();
