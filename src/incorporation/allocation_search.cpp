@@ -25,31 +25,34 @@ std::string numeric(const std::string& column) {
 
 // The step's conditions and parameters; none when an empty source cannot match.
 std::optional<std::pair<std::string, db::Params>> conditions(const SearchStep& step,
-                                                             const EntityAllocation& row) {
+                                                             const EntityAllocation& row,
+                                                             const Cascade& cascade) {
+  const std::string& l = cascade.linkTable;
+  const std::string& a = cascade.allocationTable;
   std::string sql;
   db::Params params;
   if (!step.category.empty()) {
-    sql += step.prefix ? " AND CATEC LIKE ?" : " AND CATEC = ?";
+    sql += " AND " + a + (step.prefix ? "CATEC LIKE ?" : "CATEC = ?");
     params.emplace_back(step.prefix ? step.category + "%" : step.category);
   }
   for (Group g : step.groups) {
     if (g == Group::Link) {
-      sql += " AND VINGRUPO = ? AND VINCODIGO = ?";
+      sql += " AND " + l + "VINGRUPO = ? AND " + l + "VINCODIGO = ?";
       params.emplace_back(row.VINGRUPO);
       params.emplace_back(row.VINCODIGO);
     } else if (g == Group::Source || g == Group::SourceGroup) {
       if (!digits(row.FONGRUPO)) return std::nullopt;
-      sql += numeric("FONGRUPO");
+      sql += numeric(a + "FONGRUPO");
       params.emplace_back(std::stoll(row.FONGRUPO));
       if (g == Group::SourceGroup) continue;
       if (!digits(row.FONCODIGO)) return std::nullopt;
-      sql += numeric("FONCODIGO");
+      sql += numeric(a + "FONCODIGO");
       params.emplace_back(std::stoll(row.FONCODIGO));
     } else if (g == Group::Sphere) {
-      sql += " AND ESFERA = ?";
+      sql += " AND " + a + "ESFERA = ?";
       params.emplace_back(row.ESFERA);
     } else {
-      sql += " AND DOTAC = ?";
+      sql += " AND " + a + "DOTAC = ?";
       params.emplace_back(row.DOTAC);
     }
   }
@@ -156,11 +159,12 @@ EntityAllocation entityAllocation(const dataset::Dataset& row) {
 Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
                 const EntityAllocation& row, const std::string& EMPRESASTR) {
   for (const SearchStep& step : cascade.steps) {
-    auto where = conditions(step, row);
+    auto where = conditions(step, row, cascade);
     if (!where) continue;
     db::Params params = cascade.params;
     params.insert(params.end(), where->second.begin(), where->second.end());
     Rows rows = query(conn, cascade.select + where->first + cascade.order, params);
+    if (cascade.keep) std::erase_if(rows, [&](const auto& r) { return !cascade.keep(r); });
     if (rows.empty()) continue;
     if (ui && rows.size() > 1 && step.box)
       ui->showMessage(severalMatches(step, row, rows.size(), cascade.what, EMPRESASTR));
@@ -179,7 +183,10 @@ std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port
                   {row.CODLO, row.CFPRO},
                   " ORDER BY FICHA",
                   budgetSteps(row, forms),
-                  "empenho"};
+                  "empenho",
+                  {},
+                  {},
+                  {}};
   Cascade own = cascade;
   own.select += " AND EMPRESA = ?";
   own.params.emplace_back(std::stoll(EMPRESASTR));

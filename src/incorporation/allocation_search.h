@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,11 @@ struct Cascade {
   db::Params params;
   std::string order;  // appended after the step's conditions
   std::vector<SearchStep> steps;
-  std::string what;  // what goes wrong when the wrong row is used ("empenho", ...)
+  std::string what;             // what goes wrong when the wrong row is used ("empenho", ...)
+  std::string linkTable;        // qualifies the link columns ("DESPES."), empty for none
+  std::string allocationTable;  // qualifies the other compared columns ("DESDIS.")
+  // Keeps only the rows it accepts before a search counts as found; all when empty.
+  std::function<bool(const std::vector<db::Value>&)> keep;
 };
 
 // The rows of the first search that returned some, after the several-matches box (none when

@@ -8,6 +8,7 @@
 #include "incorporation/booking_context.h"
 #include "incorporation/budget_pass.h"
 #include "incorporation/credit_orders.h"
+#include "incorporation/earlier_commitments.h"
 #include "incorporation/file_set_folder.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/journal.h"
@@ -25,6 +26,7 @@ BookingContext BookedStages::context(const RunContext& run) {
 }
 
 void BookedStages::syncAllocations(RunContext& run) {
+  earlier_.reset();
   if (!run.EMPRESASTR.empty()) syncAllocationBudgets(dm_.Conexao.db(), std::stoll(run.EMPRESASTR));
 }
 
@@ -45,6 +47,13 @@ void BookedStages::raiseNegativeCommitments(RunContext& run) {
                                        run.EMPRESASTR, {});
     if (ficha) raiseForNegativeCommitment(conn, *ficha, empresa, rows.value("VADEM").asCurrency());
   }
+}
+
+void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  if (!earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
+  earlier_->annul(ctx, run, row);
 }
 
 void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {

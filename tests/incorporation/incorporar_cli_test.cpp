@@ -79,10 +79,11 @@ Situations bookSituations(db::Connection& cityHall, const text::Date& day) {
   return out;
 }
 
-// The month's budget rows are booked on the allocations they match: per unit, programme and
-// category the city hall's situation equals the file; the city hall's own books stay as they
-// were, and a second run changes nothing.
-TEST_F(IncorporarCli, TheFirstMonthsBudgetRowsEqualTheFile) {
+// Each month's budget rows are booked on the allocations they match, the earlier months'
+// commitments annulled: per unit, programme and category the city hall's situation equals the
+// file at every month's end; the city hall's own books stay as they were, and a re-run changes
+// nothing.
+TEST_F(IncorporarCli, TheMonthsBudgetRowsEqualTheFile) {
   start();
   const char* ownRows =
       "SELECT P.PKEMP, P.VADEM, P.DATAE FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA WHERE "
@@ -96,16 +97,19 @@ TEST_F(IncorporarCli, TheFirstMonthsBudgetRowsEqualTheFile) {
   const std::vector<std::string> before = own(*db_);
   release();
   const std::string files = fileSetFolder();
-  const text::Date monthEnd{2018, 1, 31};
-  const Situations expected = fileSituations(folder / "arquivos" / "INCORPA.XML", 1);
-  ASSERT_FALSE(expected.empty());
+  const fs::path summary = folder / "arquivos" / "INCORPA.XML";
+  ASSERT_FALSE(fileSituations(summary, 2).empty());
 
-  for (int run = 0; run < 2; ++run) {
-    Result done = cli("--sim incorporar --pasta '" + files + "' --mes 1");
+  // Months 1 and 2 in order, then month 2 again.
+  for (int month : {1, 2, 2}) {
+    Result done = cli("--sim incorporar --pasta '" + files + "' --mes " + std::to_string(month));
     ASSERT_EQ(done.status, 0) << done.out;
     EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
     db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
-    EXPECT_EQ(bookSituations(cityHall, monthEnd), expected) << "execução " << run + 1;
+    for (int m = 1; m <= month; ++m)
+      EXPECT_EQ(bookSituations(cityHall, {2018, m, text::Date::daysInMonth(2018, m)}),
+                fileSituations(summary, m))
+          << "mês " << m << " depois do mês " << month;
     EXPECT_EQ(own(cityHall), before);
   }
 }
