@@ -98,10 +98,10 @@ TEST_F(IncorporarCli, TheMonthsBudgetRowsEqualTheFile) {
   release();
   const std::string files = fileSetFolder();
   const fs::path summary = folder / "arquivos" / "INCORPA.XML";
-  ASSERT_FALSE(fileSituations(summary, 2).empty());
+  ASSERT_FALSE(fileSituations(summary, 3).empty());
 
-  // Months 1 and 2 in order, then month 2 again.
-  for (int month : {1, 2, 2}) {
+  // Months 1 to 3 in order, then month 3 again.
+  for (int month : {1, 2, 3, 3}) {
     Result done = cli("--sim incorporar --pasta '" + files + "' --mes " + std::to_string(month));
     ASSERT_EQ(done.status, 0) << done.out;
     EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
