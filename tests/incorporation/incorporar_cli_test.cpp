@@ -63,6 +63,35 @@ Situations fileSituations(const fs::path& summary, int month) {
   return out;
 }
 
+// CODRE -> the revenue of the months up to `month` in the file, read by the test itself.
+std::map<std::string, text::Currency> fileRevenue(const fs::path& summary, int month) {
+  dataset::Dataset rows;
+  dataset::loadFromFile(rows, summary);
+  std::map<std::string, text::Currency> out;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    std::string codre = rows.value("CODRE").asText();
+    if (rows.value("MES").asInt() > month || codre.empty() || codre.starts_with("9999") ||
+        codre.starts_with("1723"))
+      continue;
+    out[codre] += rows.value("VAREC").asCurrency();
+  }
+  std::erase_if(out, [](const auto& kv) { return kv.second == text::Currency{}; });
+  return out;
+}
+
+// CODRE -> the entity's revenue booked at the city hall up to a day.
+std::map<std::string, text::Currency> bookRevenue(db::Connection& cityHall, const text::Date& day) {
+  std::map<std::string, text::Currency> out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT D.CODRE, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D ON D.FICHA = R.FICHA WHERE "
+           "D.EMPRESA IN (SELECT EMPRESA FROM CONFIG) AND D.CODRE NOT STARTING WITH '9999' AND "
+           "R.DTLAN <= ? GROUP BY 1 HAVING SUM(R.VAREC) <> 0",
+           {day});
+       rs.next();)
+    out[rs[0].asText()] = rs[1].asCurrency();
+  return out;
+}
+
 // The city hall's situation of the entity's budget allocations at a day.
 Situations bookSituations(db::Connection& cityHall, const text::Date& day) {
   Situations out;
@@ -79,11 +108,11 @@ Situations bookSituations(db::Connection& cityHall, const text::Date& day) {
   return out;
 }
 
-// Each month's budget rows are booked on the allocations they match, the earlier months'
-// commitments annulled: per unit, programme and category the city hall's situation equals the
-// file at every month's end; the city hall's own books stay as they were, and a re-run changes
+// Each month's budget rows and revenue are booked on the allocations they match, the earlier
+// months' commitments annulled: per unit, programme and category the city hall's situation equals
+// the file at every month's end; the city hall's own books stay as they were, and a re-run changes
 // nothing.
-TEST_F(IncorporarCli, TheMonthsBudgetRowsEqualTheFile) {
+TEST_F(IncorporarCli, TheMonthsBudgetRowsAndRevenueEqualTheFile) {
   start();
   const char* ownRows =
       "SELECT P.PKEMP, P.VADEM, P.DATAE FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA WHERE "
@@ -99,6 +128,7 @@ TEST_F(IncorporarCli, TheMonthsBudgetRowsEqualTheFile) {
   const std::string files = fileSetFolder();
   const fs::path summary = folder / "arquivos" / "INCORPA.XML";
   ASSERT_FALSE(fileSituations(summary, 3).empty());
+  ASSERT_FALSE(fileRevenue(summary, 1).empty());
 
   // Months 1 to 3 in order, then month 3 again.
   for (int month : {1, 2, 3, 3}) {
@@ -106,10 +136,13 @@ TEST_F(IncorporarCli, TheMonthsBudgetRowsEqualTheFile) {
     ASSERT_EQ(done.status, 0) << done.out;
     EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
     db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
-    for (int m = 1; m <= month; ++m)
-      EXPECT_EQ(bookSituations(cityHall, {2018, m, text::Date::daysInMonth(2018, m)}),
-                fileSituations(summary, m))
+    for (int m = 1; m <= month; ++m) {
+      const text::Date end{2018, m, text::Date::daysInMonth(2018, m)};
+      EXPECT_EQ(bookSituations(cityHall, end), fileSituations(summary, m))
           << "mês " << m << " depois do mês " << month;
+      EXPECT_EQ(bookRevenue(cityHall, end), fileRevenue(summary, m))
+          << "receita do mês " << m << " depois do mês " << month;
+    }
     EXPECT_EQ(own(cityHall), before);
   }
 }
