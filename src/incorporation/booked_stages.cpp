@@ -2,10 +2,17 @@
 
 #include <string>
 
+#include "app/tdm.h"
+#include "incorporation/allocation_budget.h"
+#include "incorporation/allocation_search.h"
 #include "incorporation/booking_context.h"
+#include "incorporation/budget_pass.h"
 #include "incorporation/credit_orders.h"
+#include "incorporation/earlier_commitments.h"
+#include "incorporation/file_set_folder.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/journal.h"
+#include "interchange/file_set.h"
 
 namespace incorpora::incorporation {
 
@@ -16,6 +23,42 @@ BookedStages::~BookedStages() = default;
 
 BookingContext BookedStages::context(const RunContext& run) {
   return BookingContext{dm_, ui_, *datasets_, run.EMPRESASTR, run.runLabel};
+}
+
+void BookedStages::syncAllocations(RunContext& run) {
+  earlier_.reset();
+  if (!run.EMPRESASTR.empty()) syncAllocationBudgets(dm_.Conexao.db(), std::stoll(run.EMPRESASTR));
+}
+
+// The raise goes to the allocation the row matches, found without boxes: the budget pass shows
+// them.
+void BookedStages::raiseNegativeCommitments(RunContext& run) {
+  if (run.EMPRESASTR.empty()) return;
+  dataset::Dataset rows;
+  FileSetFolder(dm_.app(), run.folder)
+      .load(rows, interchange::kSummaryFile,
+            "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND VADEM < 0 AND MES=" +
+                std::to_string(run.month));
+  db::Connection& conn = dm_.Conexao.db();
+  const std::int64_t empresa = std::stoll(run.EMPRESASTR);
+  for (rows.first(); !rows.eof(); rows.next()) {
+    if (rows.value("CODLO").asText().empty()) continue;
+    auto ficha = matchBudgetAllocation(conn, nullptr, entityAllocation(rows), run.ExecutionLevel,
+                                       run.EMPRESASTR, {});
+    if (ficha) raiseForNegativeCommitment(conn, *ficha, empresa, rows.value("VADEM").asCurrency());
+  }
+}
+
+void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  if (!earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
+  earlier_->annul(ctx, run, row);
+}
+
+void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
+  BookingContext ctx = context(run);
+  incorporation::bookBudgetRow(ctx, run, row);
 }
 
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {

@@ -1,11 +1,14 @@
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/packet_edits.h"
+#include "platform/dataset/packet.h"
 
 namespace incorpora::testing {
 namespace {
@@ -38,6 +41,111 @@ class IncorporarCli : public IncorporationTest {
     return r;
   }
 };
+
+// (CODLO, CFPRO, CATEC) -> committed, liquidated, paid.
+using Situations = std::map<std::tuple<std::string, std::string, std::string>,
+                            std::tuple<text::Currency, text::Currency, text::Currency>>;
+
+// The file's accumulated amounts of the month's budget rows, read by the test itself.
+Situations fileSituations(const fs::path& summary, int month) {
+  dataset::Dataset rows;
+  dataset::loadFromFile(rows, summary);
+  Situations out;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    std::string codlo = rows.value("CODLO").asText();
+    if (rows.value("MES").asInt() != month || codlo.empty() || codlo.starts_with("99")) continue;
+    auto& [e, l, p] = out[{codlo, rows.value("CFPRO").asText(), rows.value("CATEC").asText()}];
+    e += rows.value("VADEM_ACUMULADO").asCurrency();
+    l += rows.value("LIQ_ACUMULADO").asCurrency();
+    p += rows.value("VAPAG_ACUMULADO").asCurrency();
+  }
+  std::erase_if(out, [](const auto& kv) { return kv.second == decltype(kv.second){}; });
+  return out;
+}
+
+// CODRE -> the revenue of the months up to `month` in the file, read by the test itself.
+std::map<std::string, text::Currency> fileRevenue(const fs::path& summary, int month) {
+  dataset::Dataset rows;
+  dataset::loadFromFile(rows, summary);
+  std::map<std::string, text::Currency> out;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    std::string codre = rows.value("CODRE").asText();
+    if (rows.value("MES").asInt() > month || codre.empty() || codre.starts_with("9999") ||
+        codre.starts_with("1723"))
+      continue;
+    out[codre] += rows.value("VAREC").asCurrency();
+  }
+  std::erase_if(out, [](const auto& kv) { return kv.second == text::Currency{}; });
+  return out;
+}
+
+// CODRE -> the entity's revenue booked at the city hall up to a day.
+std::map<std::string, text::Currency> bookRevenue(db::Connection& cityHall, const text::Date& day) {
+  std::map<std::string, text::Currency> out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT D.CODRE, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D ON D.FICHA = R.FICHA WHERE "
+           "D.EMPRESA IN (SELECT EMPRESA FROM CONFIG) AND D.CODRE NOT STARTING WITH '9999' AND "
+           "R.DTLAN <= ? GROUP BY 1 HAVING SUM(R.VAREC) <> 0",
+           {day});
+       rs.next();)
+    out[rs[0].asText()] = rs[1].asCurrency();
+  return out;
+}
+
+// The city hall's situation of the entity's budget allocations at a day.
+Situations bookSituations(db::Connection& cityHall, const text::Date& day) {
+  Situations out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT D.CODLO, D.CFPRO, P.CATEC, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM "
+           "CALCULA_SITUACAO(?) A JOIN DESPES P ON P.PKEMP = A.PKEMP JOIN DESDIS D ON D.FICHA = "
+           "P.FICHA WHERE D.EMPRESA IN (SELECT EMPRESA FROM CONFIG) AND D.CODLO NOT STARTING "
+           "WITH '99' GROUP BY 1, 2, 3 HAVING SUM(A.VADEM) <> 0 OR SUM(A.VALIQ) <> 0 OR "
+           "SUM(A.VAPAG) <> 0",
+           {day});
+       rs.next();)
+    out[{rs[0].asText(), rs[1].asText(), rs[2].asText()}] = {rs[3].asCurrency(), rs[4].asCurrency(),
+                                                             rs[5].asCurrency()};
+  return out;
+}
+
+// Each month's budget rows and revenue are booked on the allocations they match, the earlier
+// months' commitments annulled: per unit, programme and category the city hall's situation equals
+// the file at every month's end; the city hall's own books stay as they were, and a re-run changes
+// nothing.
+TEST_F(IncorporarCli, TheMonthsBudgetRowsAndRevenueEqualTheFile) {
+  start();
+  const char* ownRows =
+      "SELECT P.PKEMP, P.VADEM, P.DATAE FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA WHERE "
+      "D.EMPRESA NOT IN (SELECT EMPRESA FROM CONFIG) ORDER BY P.PKEMP";
+  auto own = [ownRows](db::Connection& conn) {
+    std::vector<std::string> rows;
+    for (db::ResultSet rs = conn.query(ownRows); rs.next();)
+      rows.push_back(rs[0].asText() + " " + rs[1].asText() + " " + rs[2].asText());
+    return rows;
+  };
+  const std::vector<std::string> before = own(*db_);
+  release();
+  const std::string files = fileSetFolder();
+  const fs::path summary = folder / "arquivos" / "INCORPA.XML";
+  ASSERT_FALSE(fileSituations(summary, 3).empty());
+  ASSERT_FALSE(fileRevenue(summary, 1).empty());
+
+  // Months 1 to 3 in order, then month 3 again.
+  for (int month : {1, 2, 3, 3}) {
+    Result done = cli("--sim incorporar --pasta '" + files + "' --mes " + std::to_string(month));
+    ASSERT_EQ(done.status, 0) << done.out;
+    EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
+    db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
+    for (int m = 1; m <= month; ++m) {
+      const text::Date end{2018, m, text::Date::daysInMonth(2018, m)};
+      EXPECT_EQ(bookSituations(cityHall, end), fileSituations(summary, m))
+          << "mês " << m << " depois do mês " << month;
+      EXPECT_EQ(bookRevenue(cityHall, end), fileRevenue(summary, m))
+          << "receita do mês " << m << " depois do mês " << month;
+    }
+    EXPECT_EQ(own(cityHall), before);
+  }
+}
 
 TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
   start();

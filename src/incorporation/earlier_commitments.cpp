@@ -1,0 +1,64 @@
+#include "incorporation/earlier_commitments.h"
+
+#include "app/tdm.h"
+#include "common/dates.h"
+#include "common/rounding.h"
+#include "incorporation/allocation_search.h"
+#include "incorporation/annulment.h"
+
+namespace incorpora::incorporation {
+
+namespace {
+
+text::Currency cents(const db::Value& v) { return RoundToDecimals(2, v.asCurrency()); }
+
+std::vector<SearchStep> steps(int QUANTAS) {
+  using enum Group;
+  if (QUANTAS <= 1) return {{{}, false, {}, false}};
+  return {{{}, false, {Link, Source, Budget}},
+          {{}, false, {Source, Sphere, Budget}},
+          {{}, false, {SourceGroup, Sphere, Budget}},
+          {{}, false, {SourceGroup, Budget}},
+          {{}, false, {Sphere, Budget}},
+          {{}, false, {Budget}, false}};
+}
+
+}  // namespace
+
+EarlierCommitments::EarlierCommitments(BookingContext& ctx, const RunContext& run) {
+  text::Date dayBefore = text::Date::fromDayNumber(ParseDate(run.MonthEndText)->dayNumber() - 1);
+  db::Connection& conn = ctx.dm.Conexao.db();
+  for (db::ResultSet rs = conn.query(
+           "SELECT A.PKEMP, A.FICHA, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM "
+           "CALCULA_SITUACAO(?) A JOIN DESPES ON DESPES.PKEMP = A.PKEMP JOIN DESDIS ON "
+           "DESDIS.FICHA = DESPES.FICHA WHERE DESDIS.EMPRESA = ? GROUP BY A.PKEMP, A.FICHA HAVING "
+           "CAST(SUM(A.VADEM) AS NUMERIC(14,2)) > 0 OR CAST(SUM(A.VALIQ) AS NUMERIC(14,2)) > 0 "
+           "OR CAST(SUM(A.VAPAG) AS NUMERIC(14,2)) > 0",
+           {dayBefore, std::stoll(run.EMPRESASTR)});
+       rs.next();)
+    open_[rs[0].asInt()] = {rs[1].asInt(), cents(rs[2]), cents(rs[3]), cents(rs[4])};
+}
+
+void EarlierCommitments::annul(BookingContext& ctx, const RunContext& run,
+                               const dataset::Dataset& row) const {
+  const EntityAllocation a = entityAllocation(row);
+  Cascade cascade{
+      "SELECT DESPES.PKEMP FROM DESPES JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA WHERE "
+      "DESDIS.EMPRESA = ? AND DESDIS.CODLO = ? AND DESDIS.CFPRO = ? AND DESPES.CATEC = ?",
+      {std::stoll(run.EMPRESASTR), a.CODLO, a.CFPRO, a.CATEC},
+      " ORDER BY DESPES.PKEMP DESC",
+      steps(a.QUANTAS),
+      "anulação de empenho",
+      "DESPES.",
+      "DESDIS.",
+      [this](const std::vector<db::Value>& r) { return open_.contains(r[0].asInt()); }};
+  for (const auto& r : runCascade(ctx.dm.Conexao.db(), &ctx.ui, cascade, a, run.EMPRESASTR)) {
+    const std::int64_t pkemp = r[0].asInt();
+    const Open& o = open_.at(pkemp);
+    GERAANULACAO(ctx, std::to_string(o.FICHA), run.settings.CONTA, pkemp, o.VADEM, o.VALIQ, o.VAPAG,
+                 run.MonthEndText, run.settings.CODIF.empty() ? 0 : std::stoll(run.settings.CODIF),
+                 run.settings.CONTAD.value_or(0));
+  }
+}
+
+}  // namespace incorpora::incorporation
