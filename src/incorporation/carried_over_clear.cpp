@@ -2,7 +2,6 @@
 
 #include "app/tdm.h"
 #include "incorporation/lock_guard.h"
-#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -49,13 +48,7 @@ bool isCityHall(app::TDM& dm, const std::string& empresa) {
 
 void clearCarriedOver(app::TDM& dm, const std::string& empresa) {
   if (isCityHall(dm, empresa)) return;
-  db::Transaction scope(dm.Conexao.db());
-  {
-    EntityLockGuard lock(dm, empresa);
-    clear(dm, std::stoll(empresa));
-    lock.restore();
-  }
-  scope.commit();
+  BookWithEntityUnlocked(dm, empresa, [&] { clear(dm, std::stoll(empresa)); });
 }
 
 }  // namespace incorpora::incorporation

@@ -11,7 +11,6 @@
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
-#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -169,13 +168,7 @@ void GERAEMPENHO_RP(BookingContext& ctx, std::int64_t FICHA, const CarriedOverGr
                     Currency EMPENHADO, Currency LIQUIDADO, const std::string& DATA,
                     std::int64_t CODIF, const CarriedOverGroups& groups) {
   GroupCommitment booking(ctx, FICHA, group, EMPENHADO, LIQUIDADO, DATA, CODIF, groups);
-  db::Transaction scope(ctx.dm.Conexao.db());
-  {
-    EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
-    booking.run();
-    lock.restore();
-  }
-  scope.commit();
+  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { booking.run(); });
 }
 
 }  // namespace incorpora::incorporation

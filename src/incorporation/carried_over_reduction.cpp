@@ -11,7 +11,6 @@
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
-#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -119,13 +118,7 @@ void reduceCarriedOverCommitment(BookingContext& ctx, std::int64_t FICHA, std::i
   std::optional<Date> date = ParseDate(DATA);
   if (!date) throw std::invalid_argument("'" + DATA + "' is not a valid date");
   Reduction reduction(ctx, FICHA, PKEMP, VADEM, *date, CODIF);
-  db::Transaction scope(ctx.dm.Conexao.db());
-  {
-    EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
-    reduction.run();
-    lock.restore();
-  }
-  scope.commit();
+  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { reduction.run(); });
 }
 
 }  // namespace incorpora::incorporation

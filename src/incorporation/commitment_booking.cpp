@@ -11,7 +11,6 @@
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
-#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -380,13 +379,7 @@ void GERAEMPENHOBAIXA(BookingContext& ctx, const std::string& TPEM, const std::s
                       std::int64_t CONTAD, const std::string& CATEC) {
   CommitmentBooking booking(ctx, TPEM, FICHA, CONTA, EMPENHADO, LIQUIDADO, PAGO, DATA, CODIF,
                             CONTAD, CATEC);
-  db::Transaction scope(ctx.dm.Conexao.db());
-  {
-    EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
-    booking.run();
-    lock.restore();
-  }
-  scope.commit();
+  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { booking.run(); });
 }
 
 }  // namespace incorpora::incorporation

@@ -2,6 +2,7 @@
 
 #include "app/tdm.h"
 #include "common/entity_locks.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -31,6 +32,17 @@ void EntityLockGuard::restore() {
   } else {
     RestoreEntityLock(dm_.Conexao.db(), empresa_, saved_);
   }
+}
+
+void BookWithEntityUnlocked(app::TDM& dm, const std::string& empresa,
+                            const std::function<void()>& work) {
+  db::Transaction scope(dm.Conexao.db());
+  {
+    EntityLockGuard lock(dm, empresa);
+    work();
+    lock.restore();
+  }
+  scope.commit();
 }
 
 }  // namespace incorpora::incorporation

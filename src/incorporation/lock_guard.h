@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace incorpora::app {
@@ -30,5 +31,10 @@ class EntityLockGuard {
   std::string saved_;
   bool restored_ = false;
 };
+
+// One booking: work runs in a transaction with the entity's lock lifted; the lock is put back
+// and the transaction committed when work returns, and everything is undone when it throws.
+void BookWithEntityUnlocked(app::TDM& dm, const std::string& empresa,
+                            const std::function<void()>& work);
 
 }  // namespace incorpora::incorporation
