@@ -6,6 +6,7 @@
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/rounding.h"
+#include "incorporation/annulment_commitment.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
 #include "incorporation/incorporation_datasets.h"
@@ -181,26 +182,10 @@ class Annulment {
     } else {
       cds.edit();
     }
-    cds.setValue("TPEM", "AN");
-    cds.setValue("INCORPORADO", "A");
-    if (auto origin = ctx_.dm.qrAtualiza.OpenOne(kClassification, {pkemp_})) {
-      for (const char* column : {"CATEGORIA", "GRUPO", "MODALIDADE", "ELEMENTO", "DESDOBRO",
-                                 "VINGRUPO", "VINCODIGO", "TIPO", "ANO_RESTO"})
-        cds.setValue(column, (*origin)[column]);
-    }
-    cds.setValue("EVGRUPO", "001");
-    cds.setValue("EVCODIGO", "001");
-    cds.setValue("FICHA", ficha_);
-    cds.setValue("VADEM", -vadem_);
-    cds.setValue("ANULA", -vadem_);
-    cds.setValue("SUBEM", 0);
-    cds.setValue("CODIF", codif_);
-    cds.setValue("DATAE", date_);
-    cds.setValue("VENCI", date_);
-    cds.setValue("VAPAG", 0);
-    cds.setValue("LICIT", "DISPENSA");
-    cds.setValue("PRODU",
-                 "Anulação de empenhos dos meses anterior para incorporação do mes atual!");
+    fillAnnulmentCommitment(
+        ctx_.dm, cds,
+        {pkemp_, ficha_, vadem_, codif_, date_,
+         "Anulação de empenhos dos meses anterior para incorporação do mes atual!"});
     cds.post();
     if (applyStep(cds, -1)) return;
     auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});

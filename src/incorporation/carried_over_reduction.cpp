@@ -6,6 +6,7 @@
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/rounding.h"
+#include "incorporation/annulment_commitment.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
 #include "incorporation/incorporation_datasets.h"
@@ -57,27 +58,8 @@ class Reduction {
     ds_.openDespes(existing);
     cds.isEmpty() ? cds.append() : cds.edit();
     cds.setValue("PKEMPA", pkemp_);
-    cds.setValue("TPEM", "AN");
-    cds.setValue("INCORPORADO", "A");
-    auto origin = ctx_.dm.qrAtualiza.OpenOne(
-        "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,TIPO,ANO_RESTO "
-        "FROM DESPES WHERE PKEMP=?",
-        {pkemp_});
-    for (const char* column : {"VINGRUPO", "VINCODIGO", "CATEGORIA", "GRUPO", "MODALIDADE",
-                               "ELEMENTO", "DESDOBRO", "TIPO", "ANO_RESTO"})
-      cds.setValue(column, (*origin)[column]);
-    cds.setValue("EVGRUPO", "001");
-    cds.setValue("EVCODIGO", "001");
-    cds.setValue("FICHA", ficha_);
-    cds.setValue("VADEM", -annul);
-    cds.setValue("ANULA", -annul);
-    cds.setValue("SUBEM", 0);
-    cds.setValue("CODIF", codif_);
-    cds.setValue("DATAE", date_);
-    cds.setValue("VENCI", date_);
-    cds.setValue("VAPAG", 0);
-    cds.setValue("LICIT", "DISPENSA");
-    cds.setValue("PRODU", "Anulação de Restos a Pagar!");
+    fillAnnulmentCommitment(ctx_.dm, cds,
+                            {pkemp_, ficha_, annul, codif_, date_, "Anulação de Restos a Pagar!"});
     cds.post();
     if (!applyStep(cds, -1)) {
       auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});
