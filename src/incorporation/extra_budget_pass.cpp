@@ -32,7 +32,7 @@ class ExtraBudgetRow {
 
   void book() {
     if (!text("CODLO").empty() && !row_.value("VADEM_ACUMULADO").asCurrency().isZero()) payments();
-    if (!text("CODRE").empty() && !row_.value("VAREC").asCurrency().isZero()) revenue();
+    if (!text("CODRE").empty()) revenue();
   }
 
  private:
@@ -53,12 +53,15 @@ class ExtraBudgetRow {
                      run_.settings.CONTAD.value_or(0), text("CATEC"));
   }
 
+  // A month whose revenue became 0 clears what an earlier run booked on an existing
+  // allocation; nothing is created for it.
   void revenue() {
+    const text::Currency varec = RoundToDecimals(2, row_.value("VAREC").asCurrency());
     auto ficha = revenueAllocation();
-    if (!ficha && (!create(text("NOMRE")) || !(ficha = revenueAllocation()))) return;
+    if (!ficha && (varec.isZero() || !create(text("NOMRE")) || !(ficha = revenueAllocation())))
+      return;
     alignAuditAccount("RECDIS", *ficha);
-    GERARECEITA(ctx_, std::to_string(*ficha), run_.settings.CONTA,
-                RoundToDecimals(2, row_.value("VAREC").asCurrency()), run_.MonthEndText,
+    GERARECEITA(ctx_, std::to_string(*ficha), run_.settings.CONTA, varec, run_.MonthEndText,
                 run_.settings.CONTAD.value_or(0));
   }
 

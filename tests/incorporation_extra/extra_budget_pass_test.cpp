@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,47 @@ TEST_F(ExtraBudgetPass, PaidPerAccountEqualsTheFileEveryMonth) {
   const std::string march = books();
   incorporate(3);
   EXPECT_EQ(books(), march);
+}
+
+// A month whose revenue became 0 after it was incorporated clears its entry on a re-run.
+TEST_F(ExtraBudgetPass, ARevenueThatBecameZeroIsClearedOnARerun) {
+  incorporate(1);
+  ASSERT_TRUE(booksRevenue(1).contains("218810"));
+  const auto packet = folder / "arquivos" / "INCORPA.XML";
+  dataset::Dataset rows = dataset::loadPacket(packet);
+  for (rows.first(); !rows.eof(); rows.next()) {
+    if (rows.value("MES").asInt() != 1 || rows.value("BALCO").asText() != "218810" ||
+        rows.value("CODRE").asText().empty())
+      continue;
+    rows.edit();
+    rows.setValue("VAREC", text::Currency{});
+    rows.post();
+  }
+  dataset::savePacket(rows, packet);
+  summary = dataset::loadPacket(packet);
+
+  incorporate(1);
+  EXPECT_FALSE(fileRevenue(1).contains("218810"));
+  EXPECT_EQ(booksRevenue(1), fileRevenue(1));
+}
+
+// Two allocations of the entity with the same ledger account: the box, and the first one pays.
+TEST_F(ExtraBudgetPass, TwoAllocationsOfAnAccountAreReportedAndTheFirstPays) {
+  db_->execute(
+      "INSERT INTO DESDIS (FICHA, EMPRESA, PODER, ORGAO, UNIDADE, BALCO, EXTRA, FICHA_EXTRA) "
+      "VALUES (9010, 2, '99', '00', '01', '218810', 'S', 9001)");
+  incorporate(1);
+  const std::string box =
+      "[Atenção] Mais de uma Ficha com as mesmas caractericas encontrada na Prefeitura! | "
+      "LOCAL:990001 | FUNCIONAL: | CATEGORIA: | SOLUÇÃO: Na Entidade: 2 da base da Prefeitura "
+      "existem 2 fichas com as mesmas caracteristicas.";
+  const std::vector<std::string> lines = ui.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.starts_with(box); }),
+            1)
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(booksPaid(1), filePaid(1));
+  EXPECT_EQ(text("SELECT COUNT(*) FROM DESPES WHERE FICHA = 9010"), "0");
 }
 
 // An existing item takes the file's name and audit-court account; the same account of another
