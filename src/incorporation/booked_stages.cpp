@@ -9,6 +9,7 @@
 #include "incorporation/budget_pass.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/earlier_commitments.h"
+#include "incorporation/extra_budget_pass.h"
 #include "incorporation/file_set_folder.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/journal.h"
@@ -59,6 +60,13 @@ void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Datas
 void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
   BookingContext ctx = context(run);
   incorporation::bookBudgetRow(ctx, run, row);
+}
+
+void BookedStages::incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  if (run.month > 1 && !earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
+  incorporateExtraBudgetRows(ctx, run, run.month > 1 ? earlier_.get() : nullptr, BAR2);
 }
 
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {

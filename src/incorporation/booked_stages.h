@@ -16,8 +16,8 @@ class EarlierCommitments;
 struct BookingContext;
 
 // The run's stages that book into the city hall's books today: the allocation sync and raise, the
-// earlier commitments' annulments, the budget rows, the journal and the credit orders. The others
-// keep the base's no-ops.
+// earlier commitments' annulments, the budget and extra-budget rows, the journal and the credit
+// orders. The others keep the base's no-ops.
 class BookedStages : public RunStages {
  public:
   BookedStages(app::TDM& dm, ui::Port& ui);
@@ -27,6 +27,7 @@ class BookedStages : public RunStages {
   void raiseNegativeCommitments(RunContext& run) override;
   void annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) override;
   void bookBudgetRow(RunContext& run, const dataset::Dataset& row) override;
+  void incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) override;
   void incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) override;
   void reconcileCreditOrders(RunContext& run) override;
 
@@ -36,7 +37,8 @@ class BookedStages : public RunStages {
   app::TDM& dm_;
   ui::Port& ui_;
   std::unique_ptr<IncorporationDatasets> datasets_;
-  std::unique_ptr<EarlierCommitments> earlier_;  // the run's situation, read at its first row
+  // The run's situation (months after January), read at its first row that needs it.
+  std::unique_ptr<EarlierCommitments> earlier_;
 };
 
 }  // namespace incorpora::incorporation

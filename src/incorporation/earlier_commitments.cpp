@@ -10,7 +10,8 @@ namespace incorpora::incorporation {
 
 namespace {
 
-text::Currency cents(const db::Value& v) { return RoundToDecimals(2, v.asCurrency()); }
+text::Currency cents(text::Currency v) { return RoundToDecimals(2, v); }
+text::Currency cents(const db::Value& v) { return cents(v.asCurrency()); }
 
 std::vector<SearchStep> steps(int QUANTAS) {
   using enum Group;
@@ -31,12 +32,21 @@ EarlierCommitments::EarlierCommitments(BookingContext& ctx, const RunContext& ru
   for (db::ResultSet rs = conn.query(
            "SELECT A.PKEMP, A.FICHA, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM "
            "CALCULA_SITUACAO(?) A JOIN DESPES ON DESPES.PKEMP = A.PKEMP JOIN DESDIS ON "
-           "DESDIS.FICHA = DESPES.FICHA WHERE DESDIS.EMPRESA = ? GROUP BY A.PKEMP, A.FICHA HAVING "
-           "CAST(SUM(A.VADEM) AS NUMERIC(14,2)) > 0 OR CAST(SUM(A.VALIQ) AS NUMERIC(14,2)) > 0 "
-           "OR CAST(SUM(A.VAPAG) AS NUMERIC(14,2)) > 0",
+           "DESDIS.FICHA = DESPES.FICHA WHERE DESDIS.EMPRESA = ? GROUP BY A.PKEMP, A.FICHA",
            {dayBefore, std::stoll(run.EMPRESASTR)});
-       rs.next();)
-    open_[rs[0].asInt()] = {rs[1].asInt(), cents(rs[2]), cents(rs[3]), cents(rs[4])};
+       rs.next();) {
+    const Open o{rs[1].asInt(), cents(rs[2]), cents(rs[3]), cents(rs[4])};
+    paid_[o.FICHA] += rs[4].asCurrency();
+    if (o.VADEM > text::Currency{} || o.VALIQ > text::Currency{} || o.VAPAG > text::Currency{})
+      open_[rs[0].asInt()] = o;
+  }
+}
+
+text::Currency EarlierCommitments::paidBefore(std::int64_t FICHA) const {
+  auto it = paid_.find(FICHA);
+  if (it == paid_.end()) return {};
+  const text::Currency paid = cents(it->second);
+  return paid > text::Currency{} ? paid : text::Currency{};
 }
 
 void EarlierCommitments::annul(BookingContext& ctx, const RunContext& run,

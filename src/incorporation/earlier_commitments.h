@@ -11,20 +11,24 @@
 
 namespace incorpora::incorporation {
 
-// The open balances of the entity's commitments the day before the month's end, read once per
-// run from CALCULA_SITUACAO; each budget row annuls those of its allocation, highest PKEMP first.
+// The situation of the entity's commitments the day before the month's end, read once per run
+// from CALCULA_SITUACAO: each budget row annuls the open ones of its allocation, highest PKEMP
+// first, and each extra-budget row pays what its allocation had not paid yet.
 class EarlierCommitments {
  public:
   EarlierCommitments(BookingContext& ctx, const RunContext& run);
 
   void annul(BookingContext& ctx, const RunContext& run, const dataset::Dataset& row) const;
+  // What the entity's commitments of the allocation had paid; 0 when not more than 0.
+  text::Currency paidBefore(std::int64_t FICHA) const;
 
  private:
   struct Open {
     std::int64_t FICHA;
     text::Currency VADEM, VALIQ, VAPAG;
   };
-  std::map<std::int64_t, Open> open_;  // by PKEMP
+  std::map<std::int64_t, Open> open_;            // by PKEMP
+  std::map<std::int64_t, text::Currency> paid_;  // by FICHA
 };
 
 }  // namespace incorpora::incorporation
