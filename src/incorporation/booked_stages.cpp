@@ -61,6 +61,11 @@ void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
   incorporation::bookBudgetRow(ctx, run, row);
 }
 
+void BookedStages::incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) {
+  BookingContext ctx = context(run);
+  INCORPORA_RESTOS(ctx, run, BAR4, makeCarriedOverAllocation);
+}
+
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {
   JournalRun journal{run.folder, std::stoi(run.FiscalYear)};
   journal.progress = [&BAR5](int position, int max) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "incorporation/carried_over_run.h"
 #include "incorporation/run_stages.h"
 #include "platform/ui/port.h"
 
@@ -16,8 +17,8 @@ class EarlierCommitments;
 struct BookingContext;
 
 // The run's stages that book into the city hall's books today: the allocation sync and raise, the
-// earlier commitments' annulments, the budget rows, the journal and the credit orders. The others
-// keep the base's no-ops.
+// earlier commitments' annulments, the budget rows, the carried-over commitments, the journal and
+// the credit orders. The others keep the base's no-ops.
 class BookedStages : public RunStages {
  public:
   BookedStages(app::TDM& dm, ui::Port& ui);
@@ -27,8 +28,13 @@ class BookedStages : public RunStages {
   void raiseNegativeCommitments(RunContext& run) override;
   void annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) override;
   void bookBudgetRow(RunContext& run, const dataset::Dataset& row) override;
+  void incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) override;
   void incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) override;
   void reconcileCreditOrders(RunContext& run) override;
+
+  // Creates a missing carried-over allocation; without it, groups whose allocation is missing
+  // are skipped.
+  CarriedOverAllocationMaker makeCarriedOverAllocation;
 
  private:
   BookingContext context(const RunContext& run);
