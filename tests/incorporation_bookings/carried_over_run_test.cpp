@@ -49,12 +49,12 @@ class CarriedOverRun : public BookingTest {
  protected:
   void SetUp() override {
     BookingTest::SetUp();
-    folder = entityFileSet(kLastMonth);
+    files = entityFileSet(kLastMonth);
   }
 
   incorporation::RunContext runOf(int month, const std::string& empresa = "2") {
     incorporation::RunContext run;
-    run.folder = folder;
+    run.folder = files;
     run.month = month;
     run.FiscalYear = "2018";
     run.MonthEndText = monthEnd(month);
@@ -96,7 +96,7 @@ class CarriedOverRun : public BookingTest {
     return out;
   }
 
-  std::string folder;
+  std::string files;  // the file set's folder, ending with a separator
   incorporation::CarriedOverAllocationMaker makeAllocation;
 };
 
@@ -106,12 +106,12 @@ TEST_F(CarriedOverRun, TheFileMovesEveryKindOfAmountWithinTheMonths) {
   Groups before;
   for (int month = 1; month <= kLastMonth; ++month) {
     dataset::Dataset rows;
-    dataset::loadFromFile(rows, std::filesystem::path(folder) / "INCORPAE.XML");
+    dataset::loadFromFile(rows, std::filesystem::path(files) / "INCORPAE.XML");
     for (rows.first(); !rows.eof(); rows.next())
       if (rows.value("MES_LANC").asInt() == 1 &&
           rows.value("VADEM").asCurrency() < rows.value("VADEM_INICIAL").asCurrency())
         reduced = true;
-    Groups now = fileGroups(folder, month);
+    Groups now = fileGroups(files, month);
     for (const auto& [key, s] : before) {
       auto it = now.find(key);
       if (it == now.end()) cancelled = true;
@@ -133,16 +133,16 @@ TEST_F(CarriedOverRun, EachGroupEqualsTheFileAfterEveryMonth) {
     SCOPED_TRACE(month);
     incorporation::ProgressBar BAR4;
     incorporate(month, BAR4);
-    ASSERT_FALSE(fileGroups(folder, month).empty());
+    ASSERT_FALSE(fileGroups(files, month).empty());
     for (int m = 1; m <= month; ++m)
-      EXPECT_EQ(bookGroups(monthEndDate(m)), fileGroups(folder, m)) << "mês " << m;
+      EXPECT_EQ(bookGroups(monthEndDate(m)), fileGroups(files, m)) << "mês " << m;
     EXPECT_EQ(BAR4.Position, BAR4.Max);
-    EXPECT_EQ(BAR4.Max, fileRows(folder, month));
+    EXPECT_EQ(BAR4.Max, fileRows(files, month));
     EXPECT_EQ(cityHallRows(), own);
     auto first = bookingRows();
     incorporate(month);
     if (month > 1) EXPECT_EQ(bookingRows(), first);
-    EXPECT_EQ(bookGroups(monthEndDate(month)), fileGroups(folder, month));
+    EXPECT_EQ(bookGroups(monthEndDate(month)), fileGroups(files, month));
   }
   EXPECT_TRUE(messageTexts().empty()) << messageTexts().front();
 }
@@ -202,7 +202,36 @@ TEST_F(CarriedOverRun, AMissingAllocationIsMadeBeforeItsFirstGroup) {
   incorporate(1);
   EXPECT_EQ(made, (std::vector<std::string>{"RESTOS A PAGAR NÃO PROCESSADO",
                                             "RESTOS A PAGAR PROCESSADO"}));
-  EXPECT_EQ(bookGroups(monthEndDate(1)), fileGroups(folder, 1));
+  EXPECT_EQ(bookGroups(monthEndDate(1)), fileGroups(files, 1));
+}
+
+// The entity annulled part of a processed group in February that the city hall had liquidated in
+// full on 31 December: the liquidation is reversed and the group liquidated again for what the
+// entity carries.
+TEST_F(CarriedOverRun, AProcessedGroupLiquidatedBeyondTheFileIsLiquidatedAgain) {
+  const std::filesystem::path edited = folder / "arquivos";
+  copyGeneratedFileSet(kLastMonth, edited);
+  dataset::Dataset rows = dataset::loadPacket(edited / "INCORPAE.XML");
+  bool found = false;
+  for (rows.first(); !rows.eof() && !found; rows.next()) {
+    if (rows.value("MES_LANC").asInt() != 2 || rows.value("PROCESSADO").asText() != "S") continue;
+    rows.edit();
+    Currency carried = rows.value("VADEM").asCurrency() - money("1000.00");
+    rows.setValue("VADEM", carried);
+    rows.setValue("VALIQ", carried);
+    rows.post();
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  dataset::savePacket(rows, edited / "INCORPAE.XML");
+  files = edited.string() + "/";
+  for (int month : {1, 2, 2}) {
+    SCOPED_TRACE(month);
+    incorporate(month);
+    EXPECT_EQ(bookGroups(monthEndDate(month)), fileGroups(files, month));
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DESLIQ WHERE VADEM < 0 AND DATAE = '2018-02-28'"), 1);
+  EXPECT_TRUE(messageTexts().empty());
 }
 
 }  // namespace
