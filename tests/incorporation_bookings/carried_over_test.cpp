@@ -4,6 +4,7 @@
 #include "incorporation/carried_over_annulment.h"
 #include "incorporation/carried_over_clear.h"
 #include "incorporation/carried_over_commitment.h"
+#include "incorporation/carried_over_defaults.h"
 #include "incorporation/carried_over_lookup.h"
 #include "incorporation/carried_over_payment.h"
 #include "incorporation/carried_over_reduction.h"
@@ -318,6 +319,41 @@ TEST_F(CarriedOverCommitment, EachMonthReversesTheEarlierPaymentAndLiquidationBe
                   {pkemp}),
             3);
   EXPECT_TRUE(messageTexts().empty());
+}
+
+// The source group and tie a new carried-over commitment takes, by the client's state and what
+// the tables hold; a value nothing sets stays empty.
+TEST_F(CarriedOverCommitment, DefaultGroupsFollowTheStateAndTheTables) {
+  struct Case {
+    const char* state;
+    std::vector<const char*> sources, ties;  // ties as "GGGCCC"
+    incorporation::CarriedOverGroups expected;
+  };
+  const std::vector<Case> cases = {{"SP", {"02", "01"}, {}, {"01", "110", "000"}},
+                                   {"MS", {"05"}, {"000000", "000001"}, {"05", "000", "000"}},
+                                   {"MS", {}, {"001001", "000002"}, {"", "000", "002"}},
+                                   {"MS", {}, {"002001", "001001"}, {"", "001", "001"}},
+                                   {"PI", {"01"}, {"000000", "100000"}, {"01", "100", "000"}},
+                                   {"RR", {"01"}, {"000000", "001001"}, {"01", "000", "000"}},
+                                   {"PI", {"01"}, {"002000", "001000"}, {"01", "001", "000"}},
+                                   {"PI", {"01"}, {"003001", "002001"}, {"01", "002", "001"}},
+                                   {"MG", {"01"}, {"000000", "001001"}, {"01", "001", "001"}},
+                                   {"MG", {"01"}, {"002002", "000005"}, {"01", "000", "005"}},
+                                   {"MG", {"01"}, {}, {"01", "", ""}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.ties.size()));
+    db_->execute("UPDATE CADCLI SET EST = ?", {c.state});
+    db_->execute("DELETE FROM FONGRUPO");
+    for (const char* source : c.sources)
+      db_->execute("INSERT INTO FONGRUPO (FONGRUPO) VALUES (?)", {source});
+    db_->execute("DELETE FROM VINCODIGO");
+    for (std::string tie : c.ties)
+      db_->execute("INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO) VALUES (?, ?)",
+                   {tie.substr(0, 3), tie.substr(3)});
+    incorporation::CarriedOverGroups got = incorporation::carriedOverDefaults(session->dm());
+    EXPECT_EQ(got.FONGRUPO, c.expected.FONGRUPO);
+    EXPECT_EQ(got.VINGRUPO + "/" + got.VINCODIGO, c.expected.VINGRUPO + "/" + c.expected.VINCODIGO);
+  }
 }
 
 }  // namespace
