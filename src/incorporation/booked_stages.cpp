@@ -7,8 +7,10 @@
 #include "incorporation/allocation_search.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/budget_pass.h"
+#include "incorporation/carried_over_run.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/earlier_commitments.h"
+#include "incorporation/extra_allocation.h"
 #include "incorporation/extra_budget_pass.h"
 #include "incorporation/file_set_folder.h"
 #include "incorporation/incorporation_datasets.h"
@@ -67,6 +69,15 @@ void BookedStages::incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) {
   BookingContext ctx = context(run);
   if (run.month > 1 && !earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
   incorporateExtraBudgetRows(ctx, run, run.month > 1 ? earlier_.get() : nullptr, BAR2);
+}
+
+void BookedStages::incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) {
+  BookingContext ctx = context(run);
+  // A missing 3211 allocation of the group's kind is created like any extra-budget item.
+  auto makeAllocation = [&](const std::string& NOME, bool processed) {
+    return CRIA_FICHA_EXTRA(ctx, {run.EMPRESASTR, "321101", "", NOME, processed ? "S" : "N"});
+  };
+  INCORPORA_RESTOS(ctx, run, BAR4, makeAllocation);
 }
 
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {

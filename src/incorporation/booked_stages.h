@@ -16,8 +16,8 @@ class EarlierCommitments;
 struct BookingContext;
 
 // The run's stages that book into the city hall's books today: the allocation sync and raise, the
-// earlier commitments' annulments, the budget and extra-budget rows, the journal and the credit
-// orders. The others keep the base's no-ops.
+// earlier commitments' annulments, the budget and extra-budget rows, the carried-over commitments,
+// the journal and the credit orders. The others keep the base's no-ops.
 class BookedStages : public RunStages {
  public:
   BookedStages(app::TDM& dm, ui::Port& ui);
@@ -28,6 +28,7 @@ class BookedStages : public RunStages {
   void annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) override;
   void bookBudgetRow(RunContext& run, const dataset::Dataset& row) override;
   void incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) override;
+  void incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) override;
   void incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) override;
   void reconcileCreditOrders(RunContext& run) override;
 

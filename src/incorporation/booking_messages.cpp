@@ -94,4 +94,16 @@ ui::Message commitmentAnnulmentRefused(const std::string& ficha, std::int64_t ne
                           ")\rVALOR PARA ANULAR:    " + money(-vadem) + "\r" + kCheckTail);
 }
 
+ui::Message carriedOverPaymentReversalRefused(const std::string& ficha, Currency amount) {
+  return ui::plainMessage("Atenção:<ERRO FICHA   " + ficha +
+                          "> \rVALOR PARA ANULAR DE PAGAMENTOS :    " + money(amount) + "\r" +
+                          kCheckTail);
+}
+
+ui::Message carriedOverLiquidationReversalRefused(const std::string& ficha, Currency amount) {
+  return ui::plainMessage("Atenção:<ERRO FICHA   " + ficha +
+                          "> \rVALOR PARA ANULAR DA LIQUIDAÇÃO :    " + money(amount) + "\r" +
+                          kCheckTail);
+}
+
 }  // namespace incorpora::incorporation

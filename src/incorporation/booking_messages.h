@@ -39,4 +39,8 @@ ui::Message liquidationAnnulmentRefused(const std::string& ficha, const std::str
 ui::Message commitmentAnnulmentRefused(const std::string& ficha, std::int64_t nempg,
                                        std::int64_t pkemp, Currency vadem);  // A4
 
+// Carried-over reversals of an earlier month's payment and liquidation; amounts as written.
+ui::Message carriedOverPaymentReversalRefused(const std::string& ficha, Currency amount);
+ui::Message carriedOverLiquidationReversalRefused(const std::string& ficha, Currency amount);
+
 }  // namespace incorpora::incorporation

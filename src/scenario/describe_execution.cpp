@@ -135,7 +135,7 @@ void describeCarriedOver(Books& books, const Sizes& sizes, int year, Random& ran
       commitment.categoryBefore = commitment.catec;
       books.commitments.push_back(commitment);
       std::int64_t amount = commitment.amount.toScaled(2);
-      // One group loses a fifth in January; some others are cancelled later in the year.
+      // One group loses a fifth in January; some others are cancelled in February or March.
       std::int64_t cancelled = 0;
       if (!processed && i == 1) {
         cancelled = amount / 5;
@@ -147,16 +147,18 @@ void describeCarriedOver(Books& books, const Sizes& sizes, int year, Random& ran
         annulment.pkemp = nextKey(books);
         annulment.kind = "AN";
         annulment.annuls = commitment.pkemp;
-        annulment.date = i == 1 ? Date{year, 1, 20} : randomDay(random, year, 2, 11);
+        annulment.date = i == 1 ? Date{year, 1, 20} : randomDay(random, year, 2, 3);
         annulment.amount = cents(-cancelled);
         books.commitments.push_back(annulment);
       }
       std::int64_t rest = amount - cancelled;
       if (rest == 0) continue;
-      Date liquidated = processed ? Date{year - 1, 12, 20} : randomDay(random, year, 2, 9);
+      // Carried-over commitments are settled early in the year: liquidated in February or March,
+      // paid in the first quarter.
+      Date liquidated = processed ? Date{year - 1, 12, 20} : randomDay(random, year, 2, 3);
       books.liquidations.push_back({commitment.pkemp, 1, liquidated, cents(rest)});
       if (random.chance(85)) {
-        Date paid = processed ? randomDay(random, year) : laterInYear(liquidated, 15, year);
+        Date paid = processed ? randomDay(random, year, 1, 3) : laterInYear(liquidated, 15, year);
         books.payments.push_back(
             {commitment.pkemp, 1, 1, paid, cents(rest), true, commitment.supplier});
       }

@@ -164,10 +164,17 @@ TEST_F(DeincorporationTest, UndoesTheMonthOnlyAndRestoresTheLock) {
 TEST_F(DeincorporationTest, MonthsAreUndoneBackwardsDownToJanuary) {
   ASSERT_EQ(undo(2), DeincorporationResult::Done);
   reconnect();
+  // The only carried-over commitments are the two below: January's undo removes them whatever
+  // their month.
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+  const std::string carried =
+      "(SELECT D.PKEMP FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA WHERE F.EMPRESA = 2 AND "
+      "F.BALCO STARTING WITH '3211')";
+  for (const char* table : {"SUBORD", "DESSUB", "DESLIQ", "DESPES"})
+    db_->execute(std::string("DELETE FROM ") + table + " WHERE PKEMP IN " + carried);
   std::vector<std::string> expected = expectedAfterUndo(1);
   // Carried-over commitments: one the January run booked and that is now at zero, and one
   // opening the year.
-  db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
   std::int64_t zero = carriedOver("2018-01-31", 0);
   std::int64_t opening = carriedOver("2017-12-31", 50);
   db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-02-28' WHERE EMPRESA = 2");

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "booking_fixture.h"
+#include "incorporation/carried_over_annulment.h"
 #include "incorporation/carried_over_clear.h"
 #include "incorporation/carried_over_commitment.h"
+#include "incorporation/carried_over_defaults.h"
 #include "incorporation/carried_over_lookup.h"
 #include "incorporation/carried_over_payment.h"
 #include "incorporation/carried_over_reduction.h"
@@ -268,6 +270,90 @@ TEST_F(CarriedOverCommitment, WhatTheEntityNoLongerCarriesIsAnnulledOnTheMonthsL
   EXPECT_EQ(annulments, (std::vector<std::string>{"2018-01-31 -300.00 -300.00 020100 2016 ",
                                                   "2018-02-28 -100.00 -100.00 020100 2016 "}));
   EXPECT_TRUE(messageTexts().empty());
+}
+
+// Each month restates the group as the loop does: the earlier month's payment and liquidation
+// reversed, then the month's accumulated amounts recorded. A re-run rewrites the same rows, and
+// every liquidation reversal takes back the liquidation it names.
+TEST_F(CarriedOverCommitment, EachMonthReversesTheEarlierPaymentAndLiquidationBeforeItsOwn) {
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  struct Case {
+    int month;
+    Situation file;
+  };
+  const std::vector<Case> cases = {{2, {money("1000.00"), money("300.00"), money("200.00")}},
+                                   {3, {money("1000.00"), money("500.00"), money("400.00")}},
+                                   {3, {money("1000.00"), money("500.00"), money("400.00")}},
+                                   {4, {money("800.00"), money("800.00"), money("400.00")}},
+                                   {5, {money("800.00"), money("800.00"), money("800.00")}}};
+  auto own = cityHallRows();
+  std::vector<std::vector<db::Value>> previous;
+  int previousMonth = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.month);
+    if (c.month > 2)
+      incorporation::GERAANULACAO_RP(session->context(), ficha, kAccount, pkemp, c.file.committed,
+                                     c.file.liquidated, c.file.paid, monthEnd(c.month), kDetail,
+                                     kDetail, false);
+    incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                   c.file.liquidated, c.file.paid, monthEnd(c.month), kDetail);
+    EXPECT_EQ(ownSums(std::to_string(ficha), monthEndDate(c.month)), c.file);
+    if (c.month == previousMonth) EXPECT_EQ(bookingRows(), previous);
+    previous = bookingRows();
+    previousMonth = c.month;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DESLIQ L WHERE L.NUMSUBA IS NULL AND L.VADEM < "
+                    "(SELECT COALESCE(-SUM(A.VADEM), 0) FROM DESLIQ A WHERE A.PKEMP = L.PKEMP AND "
+                    "A.NUMSUBA = L.NUMSUB)"),
+              0);
+    EXPECT_EQ(cityHallRows(), own);
+  }
+  // Every reversal of a payment is paid by a negative order with its bank movement.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DESSUB S JOIN SUBORD K ON K.PKEMP = S.PKEMP AND K.NUMSUB = "
+                  "S.NUMSUB JOIN ORDPAG O ON O.ORDPG = K.ORDPG WHERE S.PKEMP = ? AND S.VADEM < 0 "
+                  "AND O.COMP = 'S' AND O.VALOR = S.VADEM AND (SELECT SUM(C.VALOR) FROM CHEQORD C "
+                  "WHERE C.ORDPG = O.ORDPG) = S.VADEM",
+                  {pkemp}),
+            3);
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+// The source group and tie a new carried-over commitment takes, by the client's state and what
+// the tables hold; a value nothing sets stays empty.
+TEST_F(CarriedOverCommitment, DefaultGroupsFollowTheStateAndTheTables) {
+  struct Case {
+    const char* state;
+    std::vector<const char*> sources, ties;  // ties as "GGGCCC"
+    incorporation::CarriedOverGroups expected;
+  };
+  const std::vector<Case> cases = {{"SP", {"02", "01"}, {}, {"01", "110", "000"}},
+                                   {"MS", {"05"}, {"000000", "000001"}, {"05", "000", "000"}},
+                                   {"MS", {}, {"001001", "000002"}, {"", "000", "002"}},
+                                   {"MS", {}, {"002001", "001001"}, {"", "001", "001"}},
+                                   {"PI", {"01"}, {"000000", "100000"}, {"01", "100", "000"}},
+                                   {"RR", {"01"}, {"000000", "001001"}, {"01", "000", "000"}},
+                                   {"PI", {"01"}, {"002000", "001000"}, {"01", "001", "000"}},
+                                   {"PI", {"01"}, {"003001", "002001"}, {"01", "002", "001"}},
+                                   {"MG", {"01"}, {"000000", "001001"}, {"01", "001", "001"}},
+                                   {"MG", {"01"}, {"002002", "000005"}, {"01", "000", "005"}},
+                                   {"MG", {"01"}, {}, {"01", "", ""}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.ties.size()));
+    db_->execute("UPDATE CADCLI SET EST = ?", {c.state});
+    db_->execute("DELETE FROM FONGRUPO");
+    for (const char* source : c.sources)
+      db_->execute("INSERT INTO FONGRUPO (FONGRUPO) VALUES (?)", {source});
+    db_->execute("DELETE FROM VINCODIGO");
+    for (std::string tie : c.ties)
+      db_->execute("INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO) VALUES (?, ?)",
+                   {tie.substr(0, 3), tie.substr(3)});
+    incorporation::CarriedOverGroups got = incorporation::carriedOverDefaults(session->dm());
+    EXPECT_EQ(got.FONGRUPO, c.expected.FONGRUPO);
+    EXPECT_EQ(got.VINGRUPO + "/" + got.VINCODIGO, c.expected.VINGRUPO + "/" + c.expected.VINCODIGO);
+  }
 }
 
 }  // namespace
