@@ -8,6 +8,7 @@
 #include "incorporation/booking_context.h"
 #include "incorporation/budget_pass.h"
 #include "incorporation/credit_orders.h"
+#include "incorporation/decree_amendments.h"
 #include "incorporation/earlier_commitments.h"
 #include "incorporation/file_set_folder.h"
 #include "incorporation/incorporation_datasets.h"
@@ -47,6 +48,12 @@ void BookedStages::raiseNegativeCommitments(RunContext& run) {
                                        run.EMPRESASTR, {});
     if (ficha) raiseForNegativeCommitment(conn, *ficha, empresa, rows.value("VADEM").asCurrency());
   }
+}
+
+void BookedStages::incorporateDecrees(RunContext& run, ProgressBar& BAR3) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  incorporation::incorporateDecrees(ctx, run, BAR3);
 }
 
 void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) {

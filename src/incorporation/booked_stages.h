@@ -16,8 +16,8 @@ class EarlierCommitments;
 struct BookingContext;
 
 // The run's stages that book into the city hall's books today: the allocation sync and raise, the
-// earlier commitments' annulments, the budget rows, the journal and the credit orders. The others
-// keep the base's no-ops.
+// decree amendments, the earlier commitments' annulments, the budget rows, the journal and the
+// credit orders. The others keep the base's no-ops.
 class BookedStages : public RunStages {
  public:
   BookedStages(app::TDM& dm, ui::Port& ui);
@@ -25,6 +25,7 @@ class BookedStages : public RunStages {
 
   void syncAllocations(RunContext& run) override;
   void raiseNegativeCommitments(RunContext& run) override;
+  void incorporateDecrees(RunContext& run, ProgressBar& BAR3) override;
   void annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) override;
   void bookBudgetRow(RunContext& run, const dataset::Dataset& row) override;
   void incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) override;
