@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -8,6 +9,7 @@
 #include "incorporation/decree_amendments.h"
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
+#include "platform/text/number_format.h"
 #include "support/file_sets.h"
 
 namespace incorpora::testing {
@@ -280,6 +282,40 @@ TEST_F(DecreeAmendments, NoToAMissingAllocationEndsTheRunKeepingWhatWasWritten) 
                 "\rEssa ficha deve ser criada na prefeitura, ou verificar se houve mudanças nos "
                 "codigos ou valores das fichas da entidade!\rDeseja continuar incorporando mesmo "
                 "assim ?"});
+}
+
+// An amendment the database refuses (here a rule on the amount) is reported with the allocation's
+// balance and the error, and the run goes on with the other lines.
+TEST_F(DecreeAmendments, ARefusedAmendmentIsReportedAndTheRunGoesOn) {
+  db_->execute("ALTER TABLE DESALD ADD CONSTRAINT CK_DESALD_TETO CHECK (VALOR < 1000000)");
+  std::vector<Row> expected = expectedRows();
+  const auto [nlanc, ficha, decreto, valor] = expected.front();
+  editLine(nlanc, "VALOR", Currency::parse("2000000"));
+  expected.erase(expected.begin());
+  dataset::Dataset lines = load(interchange::kAmendmentsFile);
+  ASSERT_TRUE(lines.locate("NLANC", {nlanc}));
+  dataset::Dataset decrees = load(interchange::kDecreeFile);
+  ASSERT_TRUE(decrees.locate("DECRETO", {lines.value("DECRETO")}));
+  const std::string satua = text::formatFloat(
+      "#,0.00", scalar("SELECT SATUA FROM DESDIS WHERE FICHA = ?", {ficha}).asCurrency());
+  const text::Date day = lines.value("DTLAN").asDate();
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", day.day, day.month, day.year);
+
+  incorporate();
+  EXPECT_EQ(bookedRows(), expected);
+  auto refused = messagesStarting("Atenção:<ERRO FICHA");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(refused[0].starts_with(
+      "Atenção:<ERRO FICHA   " + std::to_string(ficha) +
+      " DA ENTIDADE NA BASE DA PREFEITURA> SALDO ATUAL " + satua +
+      "\rDECRETO:    " + decrees.value("DECRETONUM").asText() + "\rDATA   :    " + date +
+      "\rVALOR  :    2.000.000,00\rAtenção: Verifique no final da incorporação quais "
+      "fichas ficaram com divergencias! Caso houve alguma suplementação que o programa não pode "
+      "efetuar automaticamente, essa suplementação será mostrada no final da incorporação! "
+      "Cadastre essas suplementações e reincorpore!\r\rERRO:"))
+      << refused[0];
+  EXPECT_GT(refused[0].size(), refused[0].find("ERRO:") + 5);
 }
 
 // No to including the amendments leaves each new decree at the city hall without them.
