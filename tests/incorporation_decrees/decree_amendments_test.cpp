@@ -60,6 +60,7 @@ class DecreeAmendments : public BookingTest {
     run.EMPRESASTR = "2";
     run.codlo = "010100";
     run.ExecutionLevel = "E";
+    run.checkCancel = [this] { ++cancelChecks; };
     incorporation::incorporateDecrees(session->context(), run, bar);
   }
 
@@ -129,12 +130,13 @@ class DecreeAmendments : public BookingTest {
 
   fs::path files;
   incorporation::ProgressBar bar;
+  int cancelChecks = 0;
 };
 
 // Every line of kind 1 or 6 and over is written once on its allocation with its amount, kinds 2
 // and 3 are not; a supplement under a decree typed with another kind goes to the companion
-// decree, created once; new decrees are asked about; other companies' amendments stay; a re-run
-// changes nothing and asks nothing.
+// decree, created once; new decrees are asked about; the cancel request is looked at for every
+// decree; other companies' amendments stay; a re-run changes nothing and asks nothing.
 TEST_F(DecreeAmendments, EachLineIsWrittenOnceWithItsAmountAndARerunChangesNothing) {
   const std::vector<Row> expected = expectedRows();
   ASSERT_FALSE(expected.empty());
@@ -145,7 +147,9 @@ TEST_F(DecreeAmendments, EachLineIsWrittenOnceWithItsAmountAndARerunChangesNothi
       "A.NLANC";
   const auto otherCompanies = rows(others);
 
+  const std::size_t decrees = decreeKeys().size();
   incorporate();
+  EXPECT_EQ(cancelChecks, static_cast<int>(decrees));
   EXPECT_EQ(bookedRows(), expected);
   EXPECT_EQ(count("SELECT COUNT(*) FROM CADDECRETO WHERE DECRETOTIPO = 'D' AND DECRETO = "
                   "DECRETONUM AND DECRETO > 10000"),
