@@ -9,6 +9,7 @@
 #include "incorporation/budget_pass.h"
 #include "incorporation/carried_over_run.h"
 #include "incorporation/credit_orders.h"
+#include "incorporation/decree_amendments.h"
 #include "incorporation/earlier_commitments.h"
 #include "incorporation/extra_allocation.h"
 #include "incorporation/extra_budget_pass.h"
@@ -50,6 +51,12 @@ void BookedStages::raiseNegativeCommitments(RunContext& run) {
                                        run.EMPRESASTR, {});
     if (ficha) raiseForNegativeCommitment(conn, *ficha, empresa, rows.value("VADEM").asCurrency());
   }
+}
+
+void BookedStages::incorporateDecrees(RunContext& run, ProgressBar& BAR3) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  incorporation::incorporateDecrees(ctx, run, BAR3);
 }
 
 void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) {

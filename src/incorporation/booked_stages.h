@@ -15,9 +15,8 @@ class IncorporationDatasets;
 class EarlierCommitments;
 struct BookingContext;
 
-// The run's stages that book into the city hall's books today: the allocation sync and raise, the
-// earlier commitments' annulments, the budget and extra-budget rows, the carried-over commitments,
-// the journal and the credit orders. The others keep the base's no-ops.
+// Every stage of the run, booking into the city hall's books. Each booking writes its own rows,
+// so nothing is left pending for the final apply.
 class BookedStages : public RunStages {
  public:
   BookedStages(app::TDM& dm, ui::Port& ui);
@@ -25,6 +24,7 @@ class BookedStages : public RunStages {
 
   void syncAllocations(RunContext& run) override;
   void raiseNegativeCommitments(RunContext& run) override;
+  void incorporateDecrees(RunContext& run, ProgressBar& BAR3) override;
   void annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) override;
   void bookBudgetRow(RunContext& run, const dataset::Dataset& row) override;
   void incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) override;

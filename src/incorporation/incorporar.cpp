@@ -33,6 +33,7 @@ bool TFRMINCORPORA::INCORPORAR() {
   Run.EMPRESASTR = EMPRESASTR;
   Run.journalOnly = chdiario.Checked;
   Run.checkCancel = [this] { checkCancel(); };
+  Run.status = [this](const std::string& text) { Status.Caption = text; };
   {
     TfrmAguardeVista wait(ui_);
     wait.Show();
@@ -74,6 +75,7 @@ bool TFRMINCORPORA::runSteps() {
   dataset::Dataset summary;
   folder.load(summary, interchange::kSummaryFile, "CODLO<>'' AND CODLO IS NOT NULL", "CODLO");
   std::string codlo = summary.isEmpty() ? "" : summary.value("CODLO").asText();
+  Run.codlo = codlo;
   int year = std::stoi(FiscalYear);
   Run.MonthEndText = FormatDate({year, Run.month, LastDayOfMonth(Run.month, year)});
 

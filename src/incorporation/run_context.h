@@ -35,6 +35,7 @@ struct RunContext {
   std::string FiscalYear;
   std::string MonthEndText;  // "DD/MM/YYYY", the date of every record the run creates
   std::string EMPRESASTR;
+  std::string codlo;           // the file's first unit
   std::string ExecutionLevel;  // "M" or "E"
   SettingsRow settings;
   std::string runLabel;  // "INCORPORAÇÃO/" + the entity's name
@@ -42,6 +43,8 @@ struct RunContext {
   // Called at the top of every row of a loop: lets the window run and, when Cancel was pressed,
   // asks; Yes throws RunCancelled.
   std::function<void()> checkCancel = [] {};
+  // The form's status label.
+  std::function<void(const std::string&)> status = [](const std::string&) {};
 };
 
 }  // namespace incorpora::incorporation

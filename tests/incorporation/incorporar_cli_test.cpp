@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,37 @@ std::map<std::string, text::Currency> bookRevenue(db::Connection& cityHall, cons
   return out;
 }
 
+// (entity line, amount) of the amendment lines of kind 1 or 6 and over whose decree is dated up to
+// the month's end, read by the test itself.
+std::multiset<std::pair<std::int64_t, std::string>> fileAmendments(const fs::path& files,
+                                                                   int month) {
+  dataset::Dataset decrees, lines;
+  dataset::loadFromFile(decrees, files / "DECRETO.XML");
+  dataset::loadFromFile(lines, files / "INCORPAD.XML");
+  const text::Date end{2018, month, text::Date::daysInMonth(2018, month)};
+  std::multiset<std::pair<std::int64_t, std::string>> out;
+  for (lines.first(); !lines.eof(); lines.next()) {
+    const std::int64_t ie = lines.value("IE").asInt();
+    if (lines.value("CATEC").asText().empty() || (ie != 1 && ie < 6)) continue;
+    if (!decrees.locate("DECRETO", {lines.value("DECRETO")}) ||
+        decrees.value("DTLAN").asDate() > end)
+      continue;
+    out.emplace(lines.value("NLANC").asInt(), lines.value("VALOR").asCurrency().toString(2));
+  }
+  return out;
+}
+
+// (entity line, amount) of the amendments incorporated for the entity.
+std::multiset<std::pair<std::int64_t, std::string>> bookAmendments(db::Connection& cityHall) {
+  std::multiset<std::pair<std::int64_t, std::string>> out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT A.DESALD_INCORPA, A.VALOR FROM DESALD A JOIN DESDIS D ON D.FICHA = A.FICHA "
+           "WHERE D.EMPRESA IN (SELECT EMPRESA FROM CONFIG) AND A.DESALD_INCORPA IS NOT NULL");
+       rs.next();)
+    out.emplace(rs[0].asInt(), rs[1].asCurrency().toString(2));
+  return out;
+}
+
 // The city hall's situation of the entity's budget allocations at a day.
 Situations bookSituations(db::Connection& cityHall, const text::Date& day) {
   Situations out;
@@ -108,10 +140,10 @@ Situations bookSituations(db::Connection& cityHall, const text::Date& day) {
   return out;
 }
 
-// Each month's budget rows and revenue are booked on the allocations they match, the earlier
-// months' commitments annulled: per unit, programme and category the city hall's situation equals
-// the file at every month's end; the city hall's own books stay as they were, and a re-run changes
-// nothing.
+// Each month's budget rows, revenue and decree amendments are booked on the allocations they
+// match, the earlier months' commitments annulled: per unit, programme and category the city
+// hall's situation equals the file at every month's end, each amendment line is written once with
+// its amount; the city hall's own books stay as they were, and a re-run changes nothing.
 TEST_F(IncorporarCli, TheMonthsBudgetRowsAndRevenueEqualTheFile) {
   start();
   const char* ownRows =
@@ -129,6 +161,7 @@ TEST_F(IncorporarCli, TheMonthsBudgetRowsAndRevenueEqualTheFile) {
   const fs::path summary = folder / "arquivos" / "INCORPA.XML";
   ASSERT_FALSE(fileSituations(summary, 3).empty());
   ASSERT_FALSE(fileRevenue(summary, 1).empty());
+  ASSERT_FALSE(fileAmendments(folder / "arquivos", 3).empty());
 
   // Months 1 to 3 in order, then month 3 again.
   for (int month : {1, 2, 3, 3}) {
@@ -143,6 +176,8 @@ TEST_F(IncorporarCli, TheMonthsBudgetRowsAndRevenueEqualTheFile) {
       EXPECT_EQ(bookRevenue(cityHall, end), fileRevenue(summary, m))
           << "receita do mês " << m << " depois do mês " << month;
     }
+    EXPECT_EQ(bookAmendments(cityHall), fileAmendments(folder / "arquivos", month))
+        << "alterações depois do mês " << month;
     EXPECT_EQ(own(cityHall), before);
   }
 }

@@ -53,9 +53,9 @@ std::unique_ptr<db::Connection> freshCityHall() {
 Currency money(const char* amount) { return Currency::parse(amount); }
 
 ui::Answer WatchingUi::showMessage(const ui::Message& message) {
-  ui::Answer answer = ScriptedUi::showMessage(message);
+  ui::Answer given = ScriptedUi::showMessage(message);
   if (whileShown) whileShown(message);
-  return answer;
+  return answer && ui::isQuestion(message.buttons) ? answer(message) : given;
 }
 
 std::ostream& operator<<(std::ostream& out, const Situation& s) {

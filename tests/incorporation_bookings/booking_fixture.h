@@ -16,10 +16,12 @@ using text::Currency;
 // Money from a literal such as "-40.00".
 Currency money(const char* amount);
 
-// A ui that records like the scripted one and lets a test act while a box is open.
+// A ui that records like the scripted one and lets a test act while a box is open, or choose
+// the answer to a question itself.
 class WatchingUi : public ui::ScriptedUi {
  public:
   std::function<void(const ui::Message&)> whileShown;
+  std::function<ui::Answer(const ui::Message&)> answer;
   ui::Answer showMessage(const ui::Message& message) override;
 };
 
