@@ -95,7 +95,6 @@ class RoundTrip : public IncorporationTest {
     ui.onProcessEvents([this, atPump](int n) { atPump(n, step()); });
     // The trigger is switched by DDL, which an attachment holding statements on it would block.
     db_.reset();
-    form_->BtnCancelar.Tag = 0;
     form_->Button1Click();
     db_ = std::make_unique<db::Connection>(clientLibrary(), embedded(yearlyDatabaseFile()));
     return ui.lines().back();
@@ -191,6 +190,33 @@ TEST_F(RoundTrip, UndoingAMonthGivesBackTheBooksBeforeItAndBookingItAgainTheBook
     EXPECT_TRUE(triggerActive()) << text;
     EXPECT_EQ(lock(), lockAfterMarch) << text;
   }
+}
+
+// Cancel pressed during an undo is a request its next check asks about: the form stays open, its
+// buttons come back, and a request left from an earlier undo is not taken for a new one.
+TEST_F(RoundTrip, CancelDuringAnUndoIsARequestAndTheFormStaysOpen) {
+  bool closed = false;
+  form_->OnClose = [&] { closed = true; };
+  incorporate(1);
+  const Books january = books();
+  bool disabled = false;
+  EXPECT_EQ(undo(1,
+                 [&](int, const std::string& text) {
+                   if (text != "Estornando Pgtos" || disabled) return;
+                   disabled = !form_->Button1.Enabled && !form_->BtnGerar.Enabled;
+                   form_->btncancelarClick();
+                 }),
+            kCancelled);
+  EXPECT_TRUE(disabled);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(form_->Button1.Enabled);
+  EXPECT_TRUE(form_->BtnGerar.Enabled);
+  ExpectBooks(books(), january, "cancelado");
+
+  ASSERT_EQ(form_->BtnCancelar.Tag, 1);
+  EXPECT_EQ(undo(1), kDone);
+  for (const std::string& line : ui.lines()) EXPECT_EQ(line.find("Cancelar"), std::string::npos);
+  EXPECT_FALSE(closed);
 }
 
 }  // namespace
