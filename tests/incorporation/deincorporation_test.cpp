@@ -3,6 +3,8 @@
 #include "common/month_names.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/deincorporation.h"
+#include "incorporation/viewliq_trigger.h"
+#include "platform/db/transaction.h"
 #include "support/booked_city_hall.h"
 
 namespace incorpora::testing {
@@ -336,6 +338,26 @@ TEST_F(DeincorporationTest, TheTriggerIsActiveAfterAnErrorWhileOffAndWhenFoundIn
   EXPECT_EQ(undo(2), DeincorporationResult::Done);
   reconnect();
   EXPECT_TRUE(triggerActive());
+}
+
+// A switch is committed at once, while the undo's transaction is still open, and the statements
+// the undo's connection prepared before it are not used after it.
+TEST_F(DeincorporationTest, TheTriggerSwitchIsCommittedAtOnceAndDropsCachedStatements) {
+  db::Connection& main = dm().Conexao.db();
+  db::Transaction undo(main);
+  main.queryOne("SELECT COUNT(*) FROM VIEWLIQ");
+  ASSERT_GT(main.cachedStatementCount(), 0u);
+  db_.reset();
+  incorporation::ViewliqTrigger trigger(main, dm().Conexao.LibraryName, dm().Conexao.Params);
+  trigger.setActive(false);
+  EXPECT_EQ(main.cachedStatementCount(), 0u);
+  reconnect();
+  EXPECT_FALSE(triggerActive());
+  db_.reset();
+  trigger.setActive(true);
+  reconnect();
+  EXPECT_TRUE(triggerActive());
+  undo.rollback();
 }
 
 }  // namespace
