@@ -3,8 +3,31 @@
 #include <QHeaderView>
 
 #include "gui/qt_ui.h"
+#include "platform/text/number_format.h"
 
 namespace incorpora::gui {
+
+namespace {
+
+// Amounts as the reports write them, right-aligned; dates day first.
+QTableWidgetItem* Cell(const db::Value& v) {
+  switch (v.kind()) {
+    case db::Value::Kind::Null:
+      return new QTableWidgetItem;
+    case db::Value::Kind::Decimal: {
+      auto* item =
+          new QTableWidgetItem(displayText(text::formatFloat("#,0.00;-#,0.00", v.asCurrency())));
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      return item;
+    }
+    case db::Value::Kind::Date:
+      return new QTableWidgetItem(displayText(v.asDate().dmy('/')));
+    default:
+      return new QTableWidgetItem(displayText(v.asText()));
+  }
+}
+
+}  // namespace
 
 QTableWidget* makeGrid(QWidget* parent) {
   auto* grid = new QTableWidget(parent);
@@ -37,7 +60,7 @@ void fillGrid(QTableWidget* grid, dataset::Dataset& ds, std::vector<GridColumn> 
       // A column the dataset lacks stays blank.
       const std::string& field = columns[col].field;
       const db::Value& v = ds.hasField(field) ? ds.value(field) : db::Value();
-      grid->setItem(row, col, new QTableWidgetItem(v.isNull() ? "" : displayText(v.asText())));
+      grid->setItem(row, col, Cell(v));
     }
   }
   if (current > 0) {

@@ -118,7 +118,7 @@ VerificationWindow::VerificationWindow(verification::TFrmChekInc& form, QWidget*
   bottom->addWidget(btnprint);
   bottom->addWidget(BitBtn1);
   layout->addLayout(bottom);
-  resize(1200, 820);
+  resize(1440, 860);
 }
 
 QWidget* VerificationWindow::pairRow(Pair pair) {

@@ -90,12 +90,12 @@ int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::s
   return failed;
 }
 
-std::function<void(const std::string& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
-                                                                                     ui::Port& ui) {
+std::function<int(const std::string& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
+                                                                                    ui::Port& ui) {
   return [&dm, &ui](const std::string& empresa, int month) {
     IncorporationDatasets datasets(dm);
     BookingContext ctx{dm, ui, datasets, empresa, {}};
-    ORDENS_CREDITO(ctx, empresa, std::to_string(month));
+    return ORDENS_CREDITO(ctx, empresa, std::to_string(month));
   };
 }
 

@@ -21,7 +21,8 @@ struct BookingContext;
 int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::string& MESD);
 
 // ORDENS_CREDITO for (EMPRESA, month 1-12) on datasets of its own: the undo's reconciliation.
-std::function<void(const std::string& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
-                                                                                     ui::Port& ui);
+// Returns the refused orders.
+std::function<int(const std::string& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
+                                                                                    ui::Port& ui);
 
 }  // namespace incorpora::incorporation

@@ -181,7 +181,8 @@ void Undo::work() {
        [&](const db::Row& r) { tryCounted(sql::kResetRevenue, {r["NLANC"]}); });
 
   progress("Estornando Depósitos", 1);
-  if (request_.ORDENS_CREDITO) request_.ORDENS_CREDITO(std::to_string(empresa_), request_.month);
+  if (request_.ORDENS_CREDITO)
+    failures_ += request_.ORDENS_CREDITO(std::to_string(empresa_), request_.month);
 
   if (request_.month == 1)
     for (const char* statement : sql::kCarriedOverDeletes)

@@ -59,7 +59,19 @@ void TFRMINCORPORA::Button1Click() {
                                  .present = [this] { return PEGADODISQUETE(); },
                                  .ORDENS_CREDITO = CreditOrderReconciliation(dm_, ui_),
                                  .BtnCancelarTag = &BtnCancelar.Tag};
-  Desincorporar(dm_, ui_, request);
+  // Like a run: Cancel becomes a request the undo's checks ask about, never a close, and a
+  // request left from earlier is not taken for one.
+  BtnCancelar.Tag = 0;
+  setRunning(true);
+  try {
+    Desincorporar(dm_, ui_, request);
+  } catch (...) {
+    setRunning(false);
+    closeAfterRun_ = false;
+    throw;
+  }
+  setRunning(false);
+  closeAfterRun_ = false;
 }
 
 void TFRMINCORPORA::chdiarioClick() {

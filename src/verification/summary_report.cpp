@@ -17,13 +17,18 @@ const report::Font kTitle{"Arial", 8, true};
 
 std::string Money(const dataset::Dataset& ds, const std::string& field) {
   const db::Value& v = ds.value(field);
-  return text::formatFloat("#,0.00", v.isNull() ? text::Currency() : v.asCurrency());
+  return text::formatFloat("#,0.00;-#,0.00", v.isNull() ? text::Currency() : v.asCurrency());
+}
+
+std::size_t Chars(const std::string& text) {
+  // The data is Latin text: count code points, not bytes.
+  std::size_t chars = 0;
+  for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+  return chars;
 }
 
 std::string Cell(std::string text, std::size_t width, bool right = false) {
-  // Column widths count characters; the data is Latin text, so count code points.
-  std::size_t chars = 0;
-  for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+  std::size_t chars = Chars(text);
   if (chars > width) {
     std::string cut;
     std::size_t n = 0;
@@ -42,6 +47,10 @@ struct Column {
   std::size_t width;
   bool money = false;
   std::string title;  // the field's name when empty
+
+  const std::string& heading() const { return title.empty() ? field : title; }
+  // Wide enough for its heading too.
+  std::size_t chars() const { return std::max(width, Chars(heading())); }
 };
 
 std::string Value(const dataset::Dataset& ds, const Column& c) {
@@ -57,22 +66,31 @@ struct Block {
   std::vector<std::string> lines;
 };
 
+// Where a total of `field` ends: under its own column, else under the first amount column.
+std::size_t TotalEnd(const std::vector<Column>& columns, const std::string& field) {
+  std::size_t end = 0, firstMoney = 0;
+  for (const Column& c : columns) {
+    end += c.chars();
+    if (c.field == field) return end;
+    if (c.money && firstMoney == 0) firstMoney = end;
+    ++end;
+  }
+  return firstMoney;
+}
+
 Block MakeBlock(std::vector<std::string> titles, dataset::Dataset& ds,
                 const std::vector<Column>& columns,
                 const std::vector<std::pair<std::string, std::string>>& totals) {
   Block block{std::move(titles), {}};
   std::map<std::string, text::Currency> sums;
   std::string head;
-  for (const Column& c : columns)
-    head += Cell(c.title.empty() ? c.field : c.title, c.width, c.money) + " ";
+  for (const Column& c : columns) head += Cell(c.heading(), c.chars(), c.money) + " ";
   block.lines.push_back(head);
   if (ds.fieldCount() > 0 && !ds.isEmpty()) {
     int current = ds.recNo();
     for (ds.first(); !ds.eof(); ds.next()) {
       std::string line;
-      for (const Column& c : columns) {
-        line += Cell(Value(ds, c), c.width, c.money) + " ";
-      }
+      for (const Column& c : columns) line += Cell(Value(ds, c), c.chars(), c.money) + " ";
       block.lines.push_back(line);
       for (const auto& [label, field] : totals) {
         const db::Value& v = ds.value(field);
@@ -81,9 +99,11 @@ Block MakeBlock(std::vector<std::string> titles, dataset::Dataset& ds,
     }
     ds.setRecNo(current);
   }
-  for (const auto& [label, field] : totals)
-    block.lines.push_back(Cell(label, 44) +
-                          Cell(text::formatFloat("#,0.00", sums[field]), 16, true));
+  for (const auto& [label, field] : totals) {
+    std::string amount = text::formatFloat("#,0.00;-#,0.00", sums[field]);
+    std::size_t end = std::max(TotalEnd(columns, field), Chars(label) + 1 + Chars(amount));
+    block.lines.push_back(label + Cell(amount, end - Chars(label), true));
+  }
   return block;
 }
 
@@ -121,19 +141,21 @@ report::Document SummaryReport(const SummaryHeader& header, TFrmChekInc& form) {
   double y = 0;
   y = Place(band, y,
             MakeBlock({"RECEITA ACUMULADA ARRECADAS NA ENTIDADE"}, form.Ent_Rec,
-                      {{"CODRE", 15}, {"NOMRE", 22}, {"BALCO", 6}, {"VAREC_ACUMULADO", 16, true}},
+                      {{"CODRE", 15}, {"NOMRE", 34}, {"BALCO", 6}, {"VAREC_ACUMULADO", 16, true}},
                       {{"TOTAL", "VAREC_ACUMULADO"}}),
             MakeBlock({"RECEITA ACUMULADA INCORPORADAS NA PREFEITURA"}, form.cdsReceita,
-                      {{"CODRE", 15}, {"NOMRE", 22}, {"BALCO", 6}, {"VAREC", 16, true}},
+                      {{"CODRE", 15}, {"NOMRE", 34}, {"BALCO", 6}, {"VAREC", 16, true}},
                       {{"TOTAL", "VAREC"}}));
   y = Place(
       band, y,
-      MakeBlock({"DESPESA EXTRA ACUMULADA DA ENTIDADE"}, form.Ent_Des_Extra,
-                {{"CODLO", 6}, {"NOMECODLO", 30}, {"BALCO", 6}, {"VAPAG_ACUMULADO", 16, true}},
-                {{"Total Extra Pago.............:", "VAPAG_ACUMULADO"}}),
-      MakeBlock({"DESPESA EXTRA ACUMULADA INCORP NA PREFEITURA"}, form.cdsDespesaExtra,
-                {{"FICHA", 5}, {"CODLO", 6}, {"NOME", 24}, {"BALCO", 6}, {"VAPAG", 16, true}},
-                {{"Total Extra Pago.............:", "VAPAG"}}));
+      MakeBlock(
+          {"DESPESA EXTRA ACUMULADA DA ENTIDADE"}, form.Ent_Des_Extra,
+          {{"CODLO", 6}, {"NOMECODLO", 30}, {"BALCO", 6}, {"VAPAG_ACUMULADO", 16, true, "Pago"}},
+          {{"Total Extra Pago.............:", "VAPAG_ACUMULADO"}}),
+      MakeBlock(
+          {"DESPESA EXTRA ACUMULADA INCORP NA PREFEITURA"}, form.cdsDespesaExtra,
+          {{"FICHA", 5}, {"CODLO", 6}, {"NOME", 24}, {"BALCO", 6}, {"VAPAG", 16, true, "Pago"}},
+          {{"Total Extra Pago.............:", "VAPAG"}}));
   y = Place(
       band, y,
       MakeBlock({"DESPESA DA ENTIDADE", "SALDOS ACUMULADOS ATÉ O MÊS INFORMADO"}, form.Ent_Des,

@@ -7,7 +7,10 @@
 
 #include "gui/report_renderer.h"
 #include "gui/verification_window.h"
+#include "incorporation/booked_stages.h"
+#include "incorporation/incorporation_fixture.h"
 #include "support/booked_city_hall.h"
+#include "verification/comparison.h"
 
 namespace incorpora::testing {
 namespace {
@@ -23,13 +26,25 @@ std::string PdfText(const std::filesystem::path& pdf) {
   return text;
 }
 
+void Save(QWidget& window, const char* name) {
+  window.grab().save(QString::fromStdString((scratchDir() / name).string()));
+  if (const char* dir = std::getenv("INCORPORA_SCREENSHOTS"))
+    window.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+}
+
+// The report as a PDF, kept in INCORPORA_SCREENSHOTS when set; returns its text.
+std::string RenderReport(const report::Document& document, const char* name) {
+  auto pdf = scratchDir() / name;
+  gui::QtReportRenderer().renderPdf(document, pdf);
+  if (const char* dir = std::getenv("INCORPORA_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::string(dir) + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+  return PdfText(pdf);
+}
+
 class VerificationWindowTest : public BookedCityHallTest {
  protected:
-  void save(QWidget& window, const char* name) {
-    window.grab().save(QString::fromStdString((scratchDir() / name).string()));
-    if (const char* dir = std::getenv("INCORPORA_SCREENSHOTS"))
-      window.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
-  }
+  void save(QWidget& window, const char* name) { Save(window, name); }
 };
 
 bool Bold(QTableWidget* grid, int row) { return grid->item(row, 0)->font().bold(); }
@@ -69,23 +84,58 @@ TEST_F(VerificationWindowTest, ShowsThePairsTheVerdictAndMarksTheFollowedRow) {
   QApplication::processEvents();
   save(window, "verificacao.png");
 
-  auto pdf = scratchDir() / "resumo.pdf";
-  gui::QtReportRenderer().renderPdf(ui.reports()[0], pdf);
-  std::string text = PdfText(pdf);
+  std::string text = RenderReport(ui.reports()[0], "resumo.pdf");
   for (const char* part :
        {"RESUMO DA INCOPORAÇÃO", "INFORMAÇÕES ACUMULADAS ATÉ O MÊS DE 2",
         "ENTIDADE:2-CAMARA MUNICIPAL DE VALE VERDE", "RECEITA ACUMULADA ARRECADAS NA ENTIDADE",
         "RECEITA ACUMULADA INCORPORADAS NA PREFEITURA", "DECRETOS SUPLEMENTAÇÃO - PREFEITURA",
         "Total Empenhado Incorporado"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-  if (const char* dir = std::getenv("INCORPORA_SCREENSHOTS"))
-    std::filesystem::copy_file(pdf, std::string(dir) + "/resumo.pdf",
-                               std::filesystem::copy_options::overwrite_existing);
 
   window.BitBtn1->click();
   QApplication::processEvents();
   EXPECT_EQ(form.ModalResult, ui::Answer::Ok);
   EXPECT_EQ(form.cdsDespesa.fieldCount(), 0);
+}
+
+class VerificationAfterARun : public IncorporationTest {};
+
+// After real runs of January and February the window shows what the run booked beside the file:
+// every budget group agrees, and the report sets both sides and their totals on A4.
+TEST_F(VerificationAfterARun, ShowsTheBooksOfTheRunBesideTheFile) {
+  start();
+  form_->Stages = std::make_shared<incorporation::BookedStages>(*dm_, ui);
+  for (int month : {1, 2}) {
+    chooseMonth(month);
+    ui = ui::ScriptedUi();
+    ui.setStandingAnswer(ui::Answer::Yes);
+    form_->btngerarClick();
+    ASSERT_TRUE(form_->Incorporated) << month;
+  }
+  ui = ui::ScriptedUi();
+  verification::TFrmChekInc form(*dm_, ui);
+  form.Prepare(fileSetFolder(), 2, 2018);
+  gui::VerificationWindow window(form);
+  window.show();
+  QApplication::processEvents();
+
+  ASSERT_EQ(ui.reports().size(), 1u);
+  for (const auto& row : verification::Compare(form).rows)
+    if (row.pair == "DESPESA") EXPECT_TRUE(row.agrees()) << row.key << " " << row.measure;
+  for (Pair pair : {Pair::Revenue, Pair::Budget}) {
+    EXPECT_GT(window.right[int(pair)]->rowCount(), 0) << int(pair);
+    EXPECT_EQ(window.right[int(pair)]->rowCount(), form.Right(pair).recordCount()) << int(pair);
+  }
+  EXPECT_EQ(window.verdict->text().toStdString(), form.Verdict);
+  window.left[int(Pair::Budget)]->setCurrentCell(0, 0);
+  QApplication::processEvents();
+  Save(window, "verificacao-incorporada.png");
+
+  std::string text = RenderReport(ui.reports()[0], "resumo-incorporado.pdf");
+  for (const char* part :
+       {"INFORMAÇÕES ACUMULADAS ATÉ O MÊS DE 2", "DESPESA ORÇAMENTÁRIA INCORP NA PREFEITURA",
+        "Total Empenhado:", "Total Empenhado Incorporado"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 }  // namespace

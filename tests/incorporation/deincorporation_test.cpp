@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "common/month_names.h"
+#include "incorporation/credit_orders.h"
 #include "incorporation/deincorporation.h"
+#include "incorporation/viewliq_trigger.h"
+#include "platform/db/transaction.h"
 #include "support/booked_city_hall.h"
 
 namespace incorpora::testing {
@@ -119,7 +122,7 @@ class DeincorporationTest : public BookedCityHallTest {
   }
 
   std::function<void(int)> pump;
-  std::function<void(const std::string&, int)> creditOrders;
+  std::function<int(const std::string&, int)> creditOrders;
   bool chdiario = false;
   int tag = 0;
 };
@@ -129,6 +132,7 @@ TEST_F(DeincorporationTest, UndoesTheMonthOnlyAndRestoresTheLock) {
   std::string creditOrdersCall;
   creditOrders = [&](const std::string& empresa, int month) {
     creditOrdersCall = empresa + "/" + std::to_string(month);
+    return 0;
   };
   EXPECT_EQ(undo(2), DeincorporationResult::Done);
   reconnect();
@@ -268,32 +272,55 @@ TEST_F(DeincorporationTest, NoToTheCancelGoesOnAndACancelAfterTheLastCheckIsAske
   SetUp();
   std::vector<std::string> before = books();
   pump = {};
-  creditOrders = [&](const std::string&, int) { tag = 1; };
+  creditOrders = [&](const std::string&, int) {
+    tag = 1;
+    return 0;
+  };
   EXPECT_EQ(undo(2, {"sim", "sim", "sim", "sim"}), DeincorporationResult::Cancelled);
   EXPECT_EQ(ui.lines().end()[-2], "[Cancelar?] Cancelar Desincorporação?");
   reconnect();
   EXPECT_EQ(books(), before);
 }
 
-TEST_F(DeincorporationTest, AFailedRevenueRowIsCountedAndTheRestCommitted) {
-  db_->execute("CREATE EXCEPTION TESTE_RECEITA 'receita presa'");
+// A revenue row that cannot be zeroed, or a reversing deposit the database refuses, is one row
+// left to undo: the rest is committed and no success is told.
+TEST_F(DeincorporationTest, AFailedRevenueRowOrDepositIsCountedAndTheRestCommitted) {
   std::string nlanc = sum(
       "SELECT MIN(R.NLANC) FROM RECEIT R JOIN RECDIS F ON F.FICHA = R.FICHA WHERE F.EMPRESA = 2 "
       "AND R.DTLAN = '2018-02-28'");
-  db_->execute("CREATE TRIGGER TESTE_RECEIT FOR RECEIT BEFORE UPDATE AS BEGIN IF (OLD.NLANC = " +
-               nlanc + ") THEN EXCEPTION TESTE_RECEITA; END");
-  reconnect();
   std::string kept = sum("SELECT VAREC FROM RECEIT WHERE NLANC = " + nlanc);
-  EXPECT_EQ(undo(2), DeincorporationResult::Partial);
-  EXPECT_EQ(ui.lines().back(),
-            "[Atenção] Ainda constam 1 registros com informações para desincorporar! Clique para "
-            "desincorporar novamente!");
-  reconnect();
-  EXPECT_EQ(sum("SELECT VAREC FROM RECEIT WHERE NLANC = " + nlanc), kept);
-  EXPECT_EQ(sum("SELECT SUM(R.VAREC) FROM RECEIT R JOIN RECDIS F ON F.FICHA = R.FICHA WHERE "
-                "F.EMPRESA = 2 AND R.DTLAN = '2018-02-28'"),
-            kept);
-  EXPECT_EQ(sum("SELECT SUM(VADEM) FROM DESPES WHERE DATAE = '2018-02-28'"), "0.00");
+  const std::string revenue =
+      "SELECT SUM(R.VAREC) FROM RECEIT R JOIN RECDIS F ON F.FICHA = "
+      "R.FICHA WHERE F.EMPRESA = 2 AND R.DTLAN = '2018-02-28'";
+  struct Case {
+    std::string trigger;
+    std::string revenueLeft;
+  };
+  const Case cases[] = {
+      {"CREATE TRIGGER TESTE_RECUSA FOR RECEIT BEFORE UPDATE AS BEGIN IF (OLD.NLANC = " + nlanc +
+           ") THEN EXCEPTION TESTE_RECUSA; END",
+       kept},
+      {"CREATE TRIGGER TESTE_RECUSA FOR ORDCRE BEFORE INSERT AS BEGIN EXCEPTION TESTE_RECUSA; END",
+       "0.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    BookedCityHallTest::TearDown();
+    SetUp();
+    db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
+    db_->execute(c.trigger);
+    reconnect();
+    creditOrders = incorporation::CreditOrderReconciliation(dm(), ui);
+    EXPECT_EQ(undo(2), DeincorporationResult::Partial);
+    EXPECT_EQ(ui.lines().back(),
+              "[Atenção] Ainda constam 1 registros com informações para desincorporar! Clique "
+              "para desincorporar novamente!");
+    for (const std::string& line : ui.lines())
+      EXPECT_EQ(line.find("sucesso"), std::string::npos) << line;
+    reconnect();
+    EXPECT_EQ(sum(revenue), c.revenueLeft);
+    EXPECT_EQ(sum("SELECT SUM(VADEM) FROM DESPES WHERE DATAE = '2018-02-28'"), "0.00");
+  }
 }
 
 TEST_F(DeincorporationTest, TheTriggerIsActiveAfterAnErrorWhileOffAndWhenFoundInactive) {
@@ -318,6 +345,26 @@ TEST_F(DeincorporationTest, TheTriggerIsActiveAfterAnErrorWhileOffAndWhenFoundIn
   EXPECT_EQ(undo(2), DeincorporationResult::Done);
   reconnect();
   EXPECT_TRUE(triggerActive());
+}
+
+// A switch is committed at once, while the undo's transaction is still open, and the statements
+// the undo's connection prepared before it are not used after it.
+TEST_F(DeincorporationTest, TheTriggerSwitchIsCommittedAtOnceAndDropsCachedStatements) {
+  db::Connection& main = dm().Conexao.db();
+  db::Transaction undo(main);
+  main.queryOne("SELECT COUNT(*) FROM VIEWLIQ");
+  ASSERT_GT(main.cachedStatementCount(), 0u);
+  db_.reset();
+  incorporation::ViewliqTrigger trigger(main, dm().Conexao.LibraryName, dm().Conexao.Params);
+  trigger.setActive(false);
+  EXPECT_EQ(main.cachedStatementCount(), 0u);
+  reconnect();
+  EXPECT_FALSE(triggerActive());
+  db_.reset();
+  trigger.setActive(true);
+  reconnect();
+  EXPECT_TRUE(triggerActive());
+  undo.rollback();
 }
 
 }  // namespace

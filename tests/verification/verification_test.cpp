@@ -9,6 +9,7 @@
 namespace incorpora::testing {
 namespace {
 
+using verification::FieldText;
 using verification::Pair;
 
 class VerificationTest : public BookedCityHallTest {
@@ -126,6 +127,21 @@ TEST_F(VerificationTest, TheRightGridFollowsAndMarksTheLeftRow) {
   int marked = 0;
   for (int r = 1; r <= f.cdsDespesa.recordCount(); ++r) marked += f.Marked(Pair::Budget, r);
   EXPECT_EQ(marked, 1);
+}
+
+// A withheld-tax row of February: its month amount differs from the books' sum up to February,
+// its accumulated amount does not, and its code gives no match by prefix.
+TEST_F(VerificationTest, ARevenueRowIsMarkedByItsAccumulatedAmount) {
+  book(2);
+  auto& f = form(2);
+  ASSERT_TRUE(f.Load());
+  ASSERT_TRUE(f.Ent_Rec.locate("BALCO", {"218820"}));
+  ASSERT_NE(FieldText(f.Ent_Rec, "VAREC"), FieldText(f.Ent_Rec, "VAREC_ACUMULADO"));
+  ASSERT_TRUE(f.cdsReceita.locate("BALCO", {"218820"}));
+  int row = f.cdsReceita.recNo();
+  EXPECT_TRUE(f.Marked(Pair::Revenue, row));
+  ASSERT_TRUE(f.cdsReceita.locate("BALCO", {"218810"}));
+  EXPECT_FALSE(f.Marked(Pair::Revenue, f.cdsReceita.recNo()));
 }
 
 }  // namespace
