@@ -110,6 +110,8 @@ class Reversals {
     cds.setValue("DATAE", date_);
     cds.setValue("VENCI", date_);
     cds.setValue("VAPAG", 0);
+    // The row taken may be a zeroed payment of an undone month: a reversal is never marked.
+    cds.setValue("INCORPORADO", db::Value{});
     cds.setValue("PRODU",
                  "Anulação de pagamentos dos meses anterior para incorporação do mes atual!");
     cds.post();

@@ -26,8 +26,7 @@ inline constexpr const char* kPositiveInstallments =
 inline constexpr const char* kNegativeInstallments =
     "select DESSUB.PKEMP,DESSUB.NUMSUB FROM DESSUB INNER JOIN DESPES ON DESPES.PKEMP=DESSUB.PKEMP "
     "INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA  WHERE (DESSUB.VADEM < 0) AND EXTRACT(MONTH "
-    "FROM DESSUB.DATAE)=? AND (DESDIS.BALCO NOT LIKE '3211%' OR DESDIS.BALCO IS NULL) AND   "
-    "DESDIS.EMPRESA=?";
+    "FROM DESSUB.DATAE)=? AND DESDIS.EMPRESA=?";
 inline constexpr const char* kResetInstallment =
     "UPDATE DESSUB SET VADEM=0, ANULA = 0, VAPAG=0,EMAED=0, SATUA=0 WHERE PKEMP=? AND NUMSUB=?";
 inline constexpr const char* kUnlinkInstallment =

@@ -64,9 +64,12 @@ constexpr std::pair<const char*, const char*> kRows[] = {
      "A.VALOR <> 0"},
 };
 
-// Keys the database numbers, and the columns that hold them.
-const std::set<std::string> kGenerated = {"PKEMP",  "PKEMPA", "PKEMPR",  "NEMPG",  "ORDPG",
-                                          "ORDCRE", "NLANC",  "CHEQORD", "DECRETO"};
+// Keys the database numbers, and the columns that hold them. A carried-over month booked again
+// after its undo reuses the commitment's zeroed installments in another order, so installment
+// numbers (NUMSUB, PARCELA and the NUMSUBA that points at one) count among them.
+const std::set<std::string> kGenerated = {"PKEMP",   "PKEMPA", "PKEMPR",  "NEMPG",
+                                          "ORDPG",   "ORDCRE", "NLANC",   "CHEQORD",
+                                          "DECRETO", "NUMSUB", "PARCELA", "NUMSUBA"};
 
 class RoundTrip : public IncorporationTest {
  protected:

@@ -143,9 +143,11 @@ TEST_F(ExtraBudgetPass, PaidPerAccountEqualsTheFileEveryMonth) {
   ASSERT_EQ(text("SELECT COUNT(*) FROM DESDIS WHERE BALCO = '218830'"), "0");
   for (int month : {1, 2, 3}) {
     incorporate(month);
-    // Only the confirmation, the end and the lock notice: no box about an allocation.
+    // Only the confirmation, the decrees' question, the end and the lock notice: no box about
+    // an allocation.
     for (const std::string& line : ui.lines())
       EXPECT_TRUE(line.starts_with("[Confirma a incorporação?]") ||
+                  line.starts_with("[Atenção] O Decreto de Nº") ||
                   line.starts_with("[Atenção] FIM DA INCORPORAÇÃO") ||
                   line.starts_with("[SEGURANÇA AUDESP]"))
           << line;
