@@ -1,14 +1,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/version.h"
-#include "generator/generate_file_set.h"
-#include "incorporation/cli_fixture.h"
-#include "support/entity_database.h"
 #include "support/oracles.h"
+#include "support/process.h"
+#include "support/test_database.h"
 
 namespace incorpora::testing {
 namespace {
@@ -21,31 +20,54 @@ std::string listed(const oracles::Differences& differences) {
   return out;
 }
 
-using IncorporationYear = IncorporationCliTest;
-
-// Each month of the year is generated at the entity, incorporated at the city hall and verified;
-// every month's end holds the oracles, and after December the city hall's situation for the
-// entity equals the entity's own, read from its database.
-TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
-  start(CityHall::Configured, 1);
-  release();
-  const int year = tinyScenario().options.year;
-  const fs::path files = folder / "mes";
-  const oracles::Entity entity{2, files, year};
-  std::unique_ptr<db::Connection> entityBooks = freshEntityDatabase();
-  for (int month = 1; month <= 12; ++month) {
-    fs::create_directories(files);
-    generator::GenerateFileSet(*entityBooks, {}, year, month, files.string() + "/",
-                               ExeVersionText());
-    const std::string pasta = "'" + files.string() + "/' --mes " + std::to_string(month);
-    CliResult done = cli("--sim incorporar --pasta " + pasta);
-    ASSERT_EQ(done.status, 0) << "month " << month << ":\n" << done.out;
-    CliResult verified = cli("verificar --pasta " + pasta);
-    EXPECT_EQ(verified.status, 0) << "month " << month << ":\n" << verified.out;
-    oracles::Differences found = oracles::atMonthEnd(*openCityHall(), *entityBooks, entity, month);
-    EXPECT_TRUE(found.empty()) << "month " << month << ":" << listed(found);
+// The demonstration installation (the small scenario: an entity and its city hall, configured
+// for it) taken through the year with the command line, as scripts/demo.sh does.
+class IncorporationYear : public ::testing::Test {
+ protected:
+  ProcessResult cli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), INCORPORA_CLI);
+    return runProcess(arguments);
   }
-  oracles::Differences found = oracles::entitySituation(*openCityHall(), *entityBooks, entity, 12);
+  ProcessResult at(const char* home, const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"--home", (demo / home).string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return cli(all);
+  }
+  // Embedded databases are opened by one process at a time: the test holds none while the
+  // commands run.
+  std::unique_ptr<db::Connection> books(const char* home) {
+    return std::make_unique<db::Connection>(clientLibrary(),
+                                            embedded(demo / home / "ARQ2018" / "VELU2018.FDB"));
+  }
+
+  const fs::path demo = scratchDir() / "demo";
+  const fs::path files = demo / "arquivos";
+};
+
+// Each month is generated at the entity, incorporated at the city hall and verified; every
+// month's end holds the oracles, and after December the city hall's situation for the entity
+// equals the entity's own, read from its database.
+TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
+  ProcessResult made = cli({"demo", demo.string()});
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  fs::create_directories(files);
+  const oracles::Entity entity{2, files, 2018};
+  for (int month = 1; month <= 12; ++month) {
+    const std::string m = std::to_string(month);
+    const std::string folder = files.string() + "/";
+    ProcessResult generated = at("entidade", {"--sim", "gerar", "--mes", m, "--destino", folder});
+    ASSERT_EQ(generated.status, 0) << "month " << m << ":\n" << generated.out << generated.err;
+    ProcessResult done = at("prefeitura", {"--sim", "incorporar", "--pasta", folder, "--mes", m});
+    ASSERT_EQ(done.status, 0) << "month " << m << ":\n" << done.out << done.err;
+    EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
+    ProcessResult verified = at("prefeitura", {"verificar", "--pasta", folder, "--mes", m});
+    EXPECT_EQ(verified.status, 0) << "month " << m << ":\n" << verified.out << verified.err;
+    oracles::Differences found =
+        oracles::atMonthEnd(*books("prefeitura"), *books("entidade"), entity, month);
+    EXPECT_TRUE(found.empty()) << "month " << m << ":" << listed(found);
+  }
+  oracles::Differences found =
+      oracles::entitySituation(*books("prefeitura"), *books("entidade"), entity, 12);
   EXPECT_TRUE(found.empty()) << listed(found);
 }
 
