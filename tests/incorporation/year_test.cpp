@@ -46,12 +46,13 @@ class IncorporationYear : public ::testing::Test {
 
 // Each month is generated at the entity, incorporated at the city hall and verified; every
 // month's end holds the oracles, and after December the city hall's situation for the entity
-// equals the entity's own, read from its database.
+// equals the entity's own, read from its database, its own books as they were.
 TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
   ProcessResult made = cli({"demo", demo.string()});
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   fs::create_directories(files);
   const oracles::Entity entity{2, files, 2018};
+  const std::string own = oracles::ownBooks(*books("prefeitura"), entity.company);
   for (int month = 1; month <= 12; ++month) {
     const std::string m = std::to_string(month);
     const std::string folder = files.string() + "/";
@@ -69,6 +70,9 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
   oracles::Differences found =
       oracles::entitySituation(*books("prefeitura"), *books("entidade"), entity, 12);
   EXPECT_TRUE(found.empty()) << listed(found);
+  oracles::Differences changed =
+      oracles::changedRows(own, oracles::ownBooks(*books("prefeitura"), entity.company));
+  EXPECT_TRUE(changed.empty()) << "the city hall's own books changed:" << listed(changed);
 }
 
 }  // namespace
