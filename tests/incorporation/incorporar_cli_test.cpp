@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 using IncorporarCli = IncorporationCliTest;
 
-std::string listed(const oracles::Differences& differences) {
-  std::string out;
-  for (const std::string& d : differences) out += "\n  " + d;
-  return out;
-}
-
 // Months 1 to 3 in order: after each, every oracle holds at that month's end and at every earlier
 // one; the city hall's own books stay as they were, and a re-run of March changes nothing.
 TEST_F(IncorporarCli, MonthsInOrderHoldEveryOracleAtEveryMonthsEnd) {
@@ -44,17 +38,18 @@ TEST_F(IncorporarCli, MonthsInOrderHoldEveryOracleAtEveryMonthsEnd) {
     auto cityHall = openCityHall();
     for (int m = 1; m <= month; ++m) {
       oracles::Differences found = oracles::atMonthEnd(*cityHall, *entityBooks, entity, m);
-      EXPECT_TRUE(found.empty()) << "after month " << month << ":" << listed(found);
+      EXPECT_TRUE(found.empty()) << "after month " << month << ":" << oracles::listed(found);
     }
     oracles::Differences changed =
         oracles::changedRows(own, oracles::ownBooks(*cityHall, entity.company));
-    EXPECT_TRUE(changed.empty()) << "the city hall's own books changed:" << listed(changed);
+    EXPECT_TRUE(changed.empty()) << "the city hall's own books changed:"
+                                 << oracles::listed(changed);
     afterMarch = oracles::everyRow(*cityHall);
   }
   ASSERT_EQ(incorporate(fileSetFolder(), 3).status, 0);
   oracles::Differences changed =
       oracles::changedRows(afterMarch, oracles::everyRow(*openCityHall()));
-  EXPECT_TRUE(changed.empty()) << "the re-run of month 3 changed:" << listed(changed);
+  EXPECT_TRUE(changed.empty()) << "the re-run of month 3 changed:" << oracles::listed(changed);
 }
 
 TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {

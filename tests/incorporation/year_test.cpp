@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string listed(const oracles::Differences& differences) {
-  std::string out;
-  for (const std::string& d : differences) out += "\n  " + d;
-  return out;
-}
-
 // The demonstration installation (the small scenario: an entity and its city hall, configured
 // for it) taken through the year with the command line, as scripts/demo.sh does.
 class IncorporationYear : public ::testing::Test {
@@ -65,14 +59,14 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
     EXPECT_EQ(verified.status, 0) << "month " << m << ":\n" << verified.out << verified.err;
     oracles::Differences found =
         oracles::atMonthEnd(*books("prefeitura"), *books("entidade"), entity, month);
-    EXPECT_TRUE(found.empty()) << "month " << m << ":" << listed(found);
+    EXPECT_TRUE(found.empty()) << "month " << m << ":" << oracles::listed(found);
   }
   oracles::Differences found =
       oracles::entitySituation(*books("prefeitura"), *books("entidade"), entity, 12);
-  EXPECT_TRUE(found.empty()) << listed(found);
+  EXPECT_TRUE(found.empty()) << oracles::listed(found);
   oracles::Differences changed =
       oracles::changedRows(own, oracles::ownBooks(*books("prefeitura"), entity.company));
-  EXPECT_TRUE(changed.empty()) << "the city hall's own books changed:" << listed(changed);
+  EXPECT_TRUE(changed.empty()) << "the city hall's own books changed:" << oracles::listed(changed);
 }
 
 }  // namespace

@@ -247,6 +247,12 @@ std::string dump(db::Connection& db, const std::string& table, const std::string
 
 }  // namespace
 
+std::string listed(const Differences& differences) {
+  std::string out;
+  for (const std::string& d : differences) out += "\n  " + d;
+  return out;
+}
+
 Differences budgetSituation(db::Connection& cityHall, const Entity& entity, int month) {
   Sums file =
       inFile(entity.files / interchange::kSummaryFile,

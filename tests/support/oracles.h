@@ -14,6 +14,9 @@ namespace incorpora::testing::oracles {
 
 using Differences = std::vector<std::string>;
 
+// The differences one a line, for a failing expectation's message.
+std::string listed(const Differences& differences);
+
 // The entity as the city hall knows it: its company there, and the file set it sent.
 struct Entity {
   int company = 0;
