@@ -34,9 +34,10 @@ class IncorporationCliTest : public IncorporationTest {
     r.status = WEXITSTATUS(raw);
     return r;
   }
-  // incorporar, answering Yes, for one month of the file set in files.
+  // incorporar, answering Yes, for one month of the file set in files; reports in the folder.
   CliResult incorporate(const std::string& files, int month) {
-    return cli("--sim incorporar --pasta '" + files + "' --mes " + std::to_string(month));
+    return cli("--sim incorporar --pasta '" + files + "' --mes " + std::to_string(month) +
+               " --relatorios '" + (folder / "relatorios").string() + "'");
   }
   std::unique_ptr<db::Connection> openCityHall() {
     return std::make_unique<db::Connection>(clientLibrary(), embedded(yearlyDatabaseFile()));

@@ -50,9 +50,12 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
   for (int month = 1; month <= 12; ++month) {
     const std::string m = std::to_string(month);
     const std::string folder = files.string() + "/";
-    ProcessResult generated = at("entidade", {"--sim", "gerar", "--mes", m, "--destino", folder});
+    const std::string reports = (demo / "relatorios").string();
+    ProcessResult generated = at(
+        "entidade", {"--sim", "gerar", "--mes", m, "--destino", folder, "--relatorios", reports});
     ASSERT_EQ(generated.status, 0) << "month " << m << ":\n" << generated.out << generated.err;
-    ProcessResult done = at("prefeitura", {"--sim", "incorporar", "--pasta", folder, "--mes", m});
+    ProcessResult done = at("prefeitura", {"--sim", "incorporar", "--pasta", folder, "--mes", m,
+                                           "--relatorios", reports});
     ASSERT_EQ(done.status, 0) << "month " << m << ":\n" << done.out << done.err;
     EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
     ProcessResult verified = at("prefeitura", {"verificar", "--pasta", folder, "--mes", m});
