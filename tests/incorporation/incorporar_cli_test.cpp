@@ -23,8 +23,9 @@ TEST_F(IncorporarCli, MonthsInOrderHoldEveryOracleAtEveryMonthsEnd) {
   const oracles::Entity entity{2, folder / "arquivos", 2018};
   std::unique_ptr<db::Connection> entityBooks = freshEntityDatabase();
   // Before any run each check finds the file's groups missing, so none of them holds vacuously.
-  for (auto check : {oracles::budgetSituation, oracles::extraBudgetPaid, oracles::carriedOver,
-                     oracles::journal, oracles::amendments})
+  for (auto check :
+       {oracles::budgetSituation, oracles::extraBudgetPaid, oracles::extraBudgetRevenue,
+        oracles::carriedOver, oracles::journal, oracles::amendments})
     EXPECT_FALSE(check(*db_, entity, 1).empty());
   EXPECT_FALSE(oracles::revenue(*db_, *entityBooks, entity, 1).empty());
   const std::string own = oracles::ownBooks(*db_, entity.company);

@@ -127,6 +127,11 @@ constexpr const char* kExtraPaid =
     "WHERE D.EXTRA = 'S' AND D.BALCO NOT STARTING WITH '32110' AND D.BALCO NOT STARTING WITH "
     "'3237' {company} GROUP BY 1";
 
+constexpr const char* kExtraRevenue =
+    "SELECT D.BALCO, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D ON D.FICHA = R.FICHA WHERE "
+    "D.EXTRA = 'S' AND D.BALCO NOT STARTING WITH '32110' AND D.BALCO NOT STARTING WITH '3237' "
+    "AND R.DTLAN <= ? {company} GROUP BY 1";
+
 constexpr const char* kRevenue =
     "SELECT D.CODRE, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D ON D.FICHA = R.FICHA WHERE "
     "D.CODRE NOT STARTING WITH '9999' AND R.DTLAN <= ? {company} GROUP BY 1";
@@ -277,6 +282,18 @@ Differences extraBudgetPaid(db::Connection& cityHall, const Entity& entity, int 
                  atCityHall(cityHall, kExtraPaid, entity, month, 1), file);
 }
 
+Differences extraBudgetRevenue(db::Connection& cityHall, const Entity& entity, int month) {
+  Sums file = inFile(entity.files / interchange::kSummaryFile,
+                     [month](const dataset::Dataset& r) {
+                       return r.value("MES").asInt() == month &&
+                              r.value("CODRE").asText().starts_with("9999") &&
+                              extraBudgetBalco(r.value("BALCO").asText());
+                     },
+                     {"BALCO"}, {"VAREC_ACUMULADO"});
+  return compare("extra-budget revenue (month " + std::to_string(month) + ")",
+                 atCityHall(cityHall, kExtraRevenue, entity, month, 1), file);
+}
+
 Differences revenue(db::Connection& cityHall, db::Connection& entityBooks, const Entity& entity,
                     int month) {
   Sums own = keptCodes(cityHall, atEntity(entityBooks, kRevenue, entity, month, 1), entity);
@@ -366,6 +383,7 @@ Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, co
                        int month) {
   Differences out = budgetSituation(cityHall, entity, month);
   append(out, extraBudgetPaid(cityHall, entity, month));
+  append(out, extraBudgetRevenue(cityHall, entity, month));
   append(out, revenue(cityHall, entityBooks, entity, month));
   append(out, deposits(cityHall, entity, month));
   append(out, carriedOver(cityHall, entity, month));
@@ -383,6 +401,9 @@ Differences entitySituation(db::Connection& cityHall, db::Connection& entityBook
   append(out,
          compare("extra-budget paid" + when, atCityHall(cityHall, kExtraPaid, entity, month, 1),
                  atEntity(entityBooks, kExtraPaid, entity, month, 1)));
+  append(out, compare("extra-budget revenue" + when,
+                      atCityHall(cityHall, kExtraRevenue, entity, month, 1),
+                      atEntity(entityBooks, kExtraRevenue, entity, month, 1)));
   append(out, revenue(cityHall, entityBooks, entity, month));
   append(out, compare("carried-over" + when, atCityHall(cityHall, kCarriedOver, entity, month, 4),
                       atEntity(entityBooks, kCarriedOver, entity, month, 4)));

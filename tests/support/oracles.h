@@ -30,6 +30,9 @@ Differences budgetSituation(db::Connection& cityHall, const Entity& entity, int 
 // Extra-budget allocations (other than carried-over and 3237): paid up to the month's end per
 // BALCO equals the file's accumulated payments.
 Differences extraBudgetPaid(db::Connection& cityHall, const Entity& entity, int month);
+// Extra-budget revenue (other than 3237) up to the month's end per BALCO equals the file's
+// accumulated revenue of the extra-budget codes.
+Differences extraBudgetRevenue(db::Connection& cityHall, const Entity& entity, int month);
 // Revenue per budget code up to the month's end equals the entity database's own, for the codes
 // the city hall keeps for the entity (a code it does not keep is not booked, by design).
 Differences revenue(db::Connection& cityHall, db::Connection& entityBooks, const Entity& entity,
@@ -52,8 +55,8 @@ Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, co
                        int month);
 
 // At the year's end the city hall's situation for the entity equals the entity's own situation,
-// computed from its database: per budget class, extra-budget BALCO, revenue code and carried-over
-// group.
+// computed from its database: per budget class, extra-budget BALCO (paid and revenue), revenue
+// code and carried-over group.
 Differences entitySituation(db::Connection& cityHall, db::Connection& entityBooks,
                             const Entity& entity, int month);
 
