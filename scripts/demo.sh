@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job on the embedded database: set up, build, create the demo installation in FOLDER
-# (default ./demo) and generate the demo entity's file set for March.
+# (default ./demo), then month by month generate the entity's file set, incorporate it at the
+# city hall and verify it. Exit status 1 when a month's verification found a difference.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,11 +9,28 @@ folder="$(realpath -m "${1:-demo}")"
 cli=./build/src/incorpora-cli
 export QT_QPA_PLATFORM=offscreen
 "$cli" demo "$folder"
+
+files="$folder/arquivos/"
+mkdir -p "$files"
+differing=()
+for month in $(seq 1 12); do
+  reports="$folder/relatorios/mes-$(printf %02d "$month")"
+  echo
+  echo "=== Mês $month: a entidade gera os arquivos em $files"
+  "$cli" --home "$folder/entidade" --sim gerar --mes "$month" --destino "$files" \
+    --relatorios "$reports"
+  echo "=== Mês $month: a prefeitura incorpora"
+  "$cli" --home "$folder/prefeitura" --sim incorporar --pasta "$files" --mes "$month" \
+    --relatorios "$reports"
+  echo "=== Mês $month: verificação dos arquivos contra a prefeitura"
+  "$cli" --home "$folder/prefeitura" verificar --pasta "$files" --mes "$month" ||
+    differing+=("$month")
+done
+
 echo
-echo "Gerando os arquivos de março da entidade..."
-mkdir -p "$folder/arquivos"
-"$cli" --home "$folder/entidade" --sim gerar --mes 3 --destino "$folder/arquivos/" \
-  --relatorios "$folder/relatorios"
-echo
-echo "Conteúdo de $folder/arquivos/INCORPVER.XML:"
-"$cli" ver-pacote "$folder/arquivos/INCORPVER.XML"
+echo "Relatórios de cada mês em $folder/relatorios/mes-MM/."
+if ((${#differing[@]})); then
+  echo "Meses com diferença na verificação: ${differing[*]}"
+  exit 1
+fi
+echo "Os doze meses foram incorporados e verificados sem diferença."

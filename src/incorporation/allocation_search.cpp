@@ -26,7 +26,8 @@ std::string numeric(const std::string& column) {
 // The step's conditions and parameters; none when an empty source cannot match.
 std::optional<std::pair<std::string, db::Params>> conditions(const SearchStep& step,
                                                              const EntityAllocation& row,
-                                                             const Cascade& cascade) {
+                                                             const Cascade& cascade,
+                                                             const std::string& EMPRESASTR) {
   const std::string& l = cascade.linkTable;
   const std::string& a = cascade.allocationTable;
   std::string sql;
@@ -52,7 +53,13 @@ std::optional<std::pair<std::string, db::Params>> conditions(const SearchStep& s
       sql += " AND " + a + "ESFERA = ?";
       params.emplace_back(row.ESFERA);
     } else {
-      sql += " AND " + a + "DOTAC = ?";
+      // The entity's allocations are compared by the budget DESORC gives them: a negative
+      // commitment of the month raises DOTAC until the run's end, and the raised allocation
+      // must still be found.
+      const std::string t = a.empty() ? "DESDIS." : a;
+      sql += " AND (CASE WHEN " + t + "EMPRESA = ? THEN COALESCE((SELECT O.DOTAC FROM DESORC O " +
+             "WHERE O.FICHA = " + t + "FICHA), " + t + "DOTAC) ELSE " + t + "DOTAC END) = ?";
+      params.emplace_back(std::stoll(EMPRESASTR));
       params.emplace_back(row.DOTAC);
     }
   }
@@ -159,7 +166,7 @@ EntityAllocation entityAllocation(const dataset::Dataset& row) {
 Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
                 const EntityAllocation& row, const std::string& EMPRESASTR) {
   for (const SearchStep& step : cascade.steps) {
-    auto where = conditions(step, row, cascade);
+    auto where = conditions(step, row, cascade, EMPRESASTR);
     if (!where) continue;
     db::Params params = cascade.params;
     params.insert(params.end(), where->second.begin(), where->second.end());

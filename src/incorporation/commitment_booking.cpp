@@ -169,7 +169,9 @@ class CommitmentBooking {
     cds.setValue("VADEM", empenhado_);
   }
 
-  void zeroFirst(Dataset& cds) {
+  // An installment's DTPAG follows its order's state (the database keeps it): written here it
+  // would date an unpaid installment on a re-run only.
+  void zeroFirst(Dataset& cds, bool writePaymentDate) {
     ds_.open(cds, "WHERE PKEMP = ? AND NUMSUB = 1", {pkemp_});
     if (cds.isEmpty()) return;
     cds.edit();
@@ -178,7 +180,7 @@ class CommitmentBooking {
     cds.setValue("PRODU", ds_.cdsDespes.value("PRODU"));
     cds.setValue("DATAE", date_);
     cds.setValue("VENCI", date_);
-    cds.setValue("DTPAG", date_);
+    if (writePaymentDate) cds.setValue("DTPAG", date_);
     cds.setValue("VADEM", 0);
     cds.setValue("VAPAG", 0);
     cds.post();
@@ -186,8 +188,8 @@ class CommitmentBooking {
   }
 
   void zeroFirstInstallmentAndLiquidation() {
-    zeroFirst(ds_.cdsDessub);
-    zeroFirst(ds_.CdsLiq);
+    zeroFirst(ds_.cdsDessub, false);
+    zeroFirst(ds_.CdsLiq, true);
   }
 
   // The commitment whose payments a negative amount reverses: the latest other one of the

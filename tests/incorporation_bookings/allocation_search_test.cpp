@@ -23,6 +23,7 @@ struct Allocation {
   const char* FONCODIGO = "10";
   const char* ESFERA = "F";
   const char* DOTAC = "1000.00";
+  const char* budgeted = nullptr;  // DESORC.DOTAC, no row when null
 };
 
 struct Case {
@@ -82,6 +83,16 @@ const std::vector<Case> kCases = {
      "Ficha não encontrada na prefeitura!\rLOCAL:T9\rFUNCIONAL:04.122.0001.2001\r"
      "CATEGORIA:3.3.90.39.00\rFG:1 FR:10\rDOTAÇÃO:1000.00\rSOLUÇÃO:Na entidade existem 2 fichas "
      "com a mesma caracteristica, e com as seguintes dotações (1.000,00) (2.500,50). Verifique"},
+    {"RaisedAllocationFoundByItsBudget",
+     2,
+     {{990001, 2, "3.3.90.39.00", "01", "100", "1", "10", "F", "1400.00", "1000.00"}},
+     990001,
+     ""},
+    {"AnotherCompanysAllocationByItsOwnBudget",
+     2,
+     {{990001, 1, "3.3.90.39.00", "01", "100", "1", "10", "F", "1000.00", "1400.00"}},
+     990001,
+     ""},
     {"OneAllocationNotFound",
      1,
      {{990001, 2, "3.3.90.30.00"}},
@@ -111,6 +122,8 @@ class AllocationSearch : public BookingTest, public ::testing::WithParamInterfac
         "FONCODIGO, ESFERA, DOTAC) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {a.ficha, a.empresa, kUnit, kProgramme, a.CATEC, a.VINGRUPO, a.VINCODIGO, a.FONGRUPO,
          a.FONCODIGO, a.ESFERA, money(a.DOTAC)});
+    if (a.budgeted)
+      db_->execute("INSERT INTO DESORC (FICHA, DOTAC) VALUES (?, ?)", {a.ficha, money(a.budgeted)});
   }
 };
 

@@ -155,6 +155,17 @@ TEST_F(CommitmentBooking, ReRunsRewriteTheSameRows) {
   }
 }
 
+// An installment left unpaid keeps no payment date, on the first run and on a re-run alike.
+TEST_F(CommitmentBooking, AReRunOfAnUnpaidMonthChangesNothing) {
+  book("OR", ficha, 1, "500.00", "300.00", "0.00");
+  Booked b = expectBooked(1, "500.00", "300.00", "0.00");
+  EXPECT_TRUE(
+      scalar("SELECT DTPAG FROM DESSUB WHERE PKEMP = ? AND NUMSUB = 1", {b.pkemp}).isNull());
+  auto first = bookingRows();
+  book("OR", ficha, 1, "500.00", "300.00", "0.00");
+  EXPECT_EQ(bookingRows(), first);
+}
+
 TEST_F(CommitmentBooking, NothingToCommitWritesNothing) {
   auto before = bookingRows();
   book("OR", ficha, 1, "0.00", "0.00", "0.00");

@@ -1,0 +1,486 @@
+#include "support/oracles.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "interchange/file_set.h"
+#include "platform/dataset/packet.h"
+#include "platform/text/currency.h"
+#include "platform/text/date.h"
+
+namespace incorpora::testing::oracles {
+namespace {
+
+namespace fs = std::filesystem;
+using text::Currency;
+using text::Date;
+
+// Group key (columns joined) -> amounts.
+using Sums = std::map<std::string, std::vector<Currency>>;
+
+Date lastDay(const Entity& entity, int month) {
+  return {entity.year, month, Date::daysInMonth(entity.year, month)};
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : " / ") + p;
+  return out;
+}
+
+void add(Sums& sums, const std::string& key, const std::vector<Currency>& amounts) {
+  std::vector<Currency>& into = sums[key];
+  into.resize(std::max(into.size(), amounts.size()));
+  for (std::size_t i = 0; i < amounts.size(); ++i) into[i] += amounts[i];
+}
+
+// The first keyColumns columns make the key, the others are amounts (null reads as 0).
+Sums booked(db::Connection& db, const std::string& sql, const db::Params& params,
+            std::size_t keyColumns) {
+  Sums out;
+  for (db::ResultSet rs = db.query(sql, params); rs.next();) {
+    std::vector<std::string> key;
+    std::vector<Currency> amounts;
+    for (std::size_t i = 0; i < rs.columns().size(); ++i) {
+      if (i < keyColumns)
+        key.push_back(rs[i].isNull() ? "" : rs[i].asText());
+      else
+        amounts.push_back(rs[i].asCurrency());
+    }
+    add(out, joined(key), amounts);
+  }
+  return out;
+}
+
+// The rows of a file the predicate keeps, summed per key fields.
+Sums inFile(const fs::path& file, const std::function<bool(const dataset::Dataset&)>& keep,
+            const std::vector<const char*>& keyFields,
+            const std::vector<const char*>& amountFields) {
+  dataset::Dataset rows;
+  dataset::loadFromFile(rows, file);
+  Sums out;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    if (!keep(rows)) continue;
+    std::vector<std::string> key;
+    for (const char* f : keyFields) key.push_back(rows.value(f).asText());
+    std::vector<Currency> amounts;
+    for (const char* f : amountFields) amounts.push_back(rows.value(f).asCurrency());
+    add(out, joined(key), amounts);
+  }
+  return out;
+}
+
+bool allZero(const std::vector<Currency>& amounts) {
+  return std::all_of(amounts.begin(), amounts.end(),
+                     [](const Currency& c) { return c == Currency{}; });
+}
+
+std::string shown(const std::vector<Currency>* amounts) {
+  if (!amounts) return "(none)";
+  std::string out;
+  for (const Currency& c : *amounts) out += (out.empty() ? "" : " ") + c.toString();
+  return out;
+}
+
+// Groups whose amounts are all zero count as absent on either side.
+Differences compare(const std::string& what, const Sums& books, const Sums& expected) {
+  auto find = [](const Sums& sums, const std::string& key) -> const std::vector<Currency>* {
+    auto it = sums.find(key);
+    return it == sums.end() || allZero(it->second) ? nullptr : &it->second;
+  };
+  std::set<std::string> keys;
+  for (const Sums* s : {&books, &expected})
+    for (const auto& [key, amounts] : *s) keys.insert(key);
+  Differences out;
+  for (const std::string& key : keys) {
+    const auto* b = find(books, key);
+    const auto* e = find(expected, key);
+    if ((b == nullptr) != (e == nullptr) || (b && *b != *e))
+      out.push_back(what + " " + key + ": books " + shown(b) + ", expected " + shown(e));
+  }
+  return out;
+}
+
+void append(Differences& into, const Differences& more) {
+  into.insert(into.end(), more.begin(), more.end());
+}
+
+bool startsWithAny(const std::string& text, std::initializer_list<const char*> prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [&](const char* p) { return text.starts_with(p); });
+}
+
+// Extra-budget allocations the extra pass books: neither carried-over nor 3237.
+bool extraBudgetBalco(const std::string& balco) {
+  return !balco.empty() && !startsWithAny(balco, {"32110", "3237"});
+}
+
+constexpr const char* kBudgetSituation =
+    "SELECT D.CODLO, D.CFPRO, P.CATEC, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM "
+    "CALCULA_SITUACAO(?) A JOIN DESPES P ON P.PKEMP = A.PKEMP JOIN DESDIS D ON D.FICHA = P.FICHA "
+    "WHERE D.CODLO NOT STARTING WITH '99' {company} GROUP BY 1, 2, 3";
+
+constexpr const char* kExtraPaid =
+    "SELECT D.BALCO, SUM(A.VAPAG) FROM CALCULA_SITUACAO(?) A JOIN DESDIS D ON D.FICHA = A.FICHA "
+    "WHERE D.EXTRA = 'S' AND D.BALCO NOT STARTING WITH '32110' AND D.BALCO NOT STARTING WITH "
+    "'3237' {company} GROUP BY 1";
+
+constexpr const char* kExtraRevenue =
+    "SELECT D.BALCO, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D ON D.FICHA = R.FICHA WHERE "
+    "D.EXTRA = 'S' AND D.BALCO NOT STARTING WITH '32110' AND D.BALCO NOT STARTING WITH '3237' "
+    "AND R.DTLAN <= ? {company} GROUP BY 1";
+
+constexpr const char* kRevenue =
+    "SELECT D.CODRE, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D ON D.FICHA = R.FICHA WHERE "
+    "D.CODRE NOT STARTING WITH '9999' AND R.DTLAN <= ? {company} GROUP BY 1";
+
+// The year of origin is the commitment's year when ANO_RESTO is empty, as the file states it.
+constexpr const char* kCarriedOver =
+    "SELECT CASE WHEN COALESCE(P.ANO_RESTO, '') = '' THEN CAST(EXTRACT(YEAR FROM P.DATAE) AS "
+    "VARCHAR(4)) ELSE P.ANO_RESTO END, P.CODLO_ANT, P.CFPRO_ANT, P.CATEC_ANT, SUM(A.VADEM), "
+    "SUM(A.VALIQ), SUM(A.VAPAG) FROM CALCULA_SITUACAO(?) A JOIN DESPES P ON P.PKEMP = A.PKEMP "
+    "JOIN DESDIS D ON D.FICHA = A.FICHA WHERE D.BALCO STARTING WITH '3211' {company} GROUP BY "
+    "1, 2, 3, 4";
+
+// The query for the city hall (restricted to the entity's company) or for the entity's database.
+std::string forCompany(std::string sql, bool restricted) {
+  sql.replace(sql.find("{company}"), 9, restricted ? "AND D.EMPRESA = ?" : "");
+  return sql;
+}
+
+Sums atCityHall(db::Connection& cityHall, const char* sql, const Entity& entity, int month,
+                std::size_t keyColumns) {
+  return booked(cityHall, forCompany(sql, true), {lastDay(entity, month), entity.company},
+                keyColumns);
+}
+
+Sums atEntity(db::Connection& books, const char* sql, const Entity& entity, int month,
+              std::size_t keyColumns) {
+  return booked(books, forCompany(sql, false), {lastDay(entity, month)}, keyColumns);
+}
+
+// Revenue codes the city hall keeps for the entity.
+Sums keptCodes(db::Connection& cityHall, const Sums& revenue, const Entity& entity) {
+  std::set<std::string> kept;
+  for (db::ResultSet rs =
+           cityHall.query("SELECT CODRE FROM RECDIS WHERE EMPRESA = ?", {entity.company});
+       rs.next();)
+    kept.insert(rs[0].asText());
+  Sums out;
+  for (const auto& [code, amounts] : revenue)
+    if (kept.contains(code)) out.emplace(code, amounts);
+  return out;
+}
+
+// The journal columns both sides keep; the key, the company and the mark are the run's own.
+constexpr const char* kJournalColumns[] = {"LANCAMENTO", "DATAE",    "BALCO",     "TITCO",
+                                           "D_C",        "VALOR",    "HISTORICO", "FONGRUPO",
+                                           "FONCODIGO",  "VINGRUPO", "VINCODIGO"};
+
+// One value as both sides compare it: empty and null alike, numbers and dates by value.
+std::string journalText(const char* column, const db::Value& v) {
+  if (v.isNull() || v.asText().empty()) return "";
+  std::string name = column;
+  if (name == "DATAE") return v.asDate().iso();
+  if (name == "VALOR") return v.asCurrency().toString();
+  if (name == "LANCAMENTO") return std::to_string(v.asInt());
+  return v.asText();
+}
+
+std::multiset<std::string> fileJournal(const Entity& entity, int month) {
+  dataset::Dataset rows;
+  dataset::loadFromFile(rows, entity.files / interchange::journalFile(month));
+  const Date first{entity.year, month, 1};
+  const Date last = lastDay(entity, month);
+  std::multiset<std::string> out;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    Date day = rows.value("DATAE").asDate();
+    if (day < first || last < day) continue;
+    std::string line;
+    for (const char* c : kJournalColumns)
+      line += (rows.hasField(c) ? journalText(c, rows.value(c)) : "") + "|";
+    out.insert(line);
+  }
+  return out;
+}
+
+// Amendment lines the run incorporates up to the month: NLANC -> amount.
+std::map<std::int64_t, Currency> incorporatedLines(const Entity& entity, int month) {
+  dataset::Dataset decrees;
+  dataset::loadFromFile(decrees, entity.files / interchange::kDecreeFile);
+  std::set<std::int64_t> dated;
+  for (decrees.first(); !decrees.eof(); decrees.next())
+    if (!decrees.value("DTLAN").isNull() &&
+        !(lastDay(entity, month) < decrees.value("DTLAN").asDate()))
+      dated.insert(decrees.value("DECRETO").asInt());
+  dataset::Dataset lines;
+  dataset::loadFromFile(lines, entity.files / interchange::kAmendmentsFile);
+  std::map<std::int64_t, Currency> out;
+  for (lines.first(); !lines.eof(); lines.next()) {
+    std::int64_t kind = lines.value("IE").asInt();
+    if (lines.value("CATEC").asText().empty() || !(kind == 1 || kind >= 6) ||
+        !dated.contains(lines.value("DECRETO").asInt()))
+      continue;
+    out[lines.value("NLANC").asInt()] = lines.value("VALOR").asCurrency();
+  }
+  return out;
+}
+
+// Keys the database gives each new row of a table a run replaces as a whole (a journal month).
+bool regeneratedKey(const std::string& table, const db::Column& column) {
+  return table == "CONDIA_TCE" && column.name == "SEQUENCIA";
+}
+
+// A table's rows as sorted lines under its name.
+std::string dump(db::Connection& db, const std::string& table, const std::string& where,
+                 const db::Params& params) {
+  std::vector<std::string> lines;
+  for (db::ResultSet rs = db.query("SELECT * FROM " + table + where, params); rs.next();) {
+    std::string line;
+    for (std::size_t i = 0; i < rs.columns().size(); ++i)
+      if (!regeneratedKey(table, rs.columns()[i]))
+        line += (rs[i].isNull() ? "<null>" : rs[i].asText()) + "|";
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out = "# " + table + "\n";
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+}  // namespace
+
+std::string listed(const Differences& differences) {
+  std::string out;
+  for (const std::string& d : differences) out += "\n  " + d;
+  return out;
+}
+
+Differences budgetSituation(db::Connection& cityHall, const Entity& entity, int month) {
+  Sums file =
+      inFile(entity.files / interchange::kSummaryFile,
+             [month](const dataset::Dataset& r) {
+               std::string codlo = r.value("CODLO").asText();
+               return r.value("MES").asInt() == month && !codlo.empty() && !codlo.starts_with("99");
+             },
+             {"CODLO", "CFPRO", "CATEC"}, {"VADEM_ACUMULADO", "LIQ_ACUMULADO", "VAPAG_ACUMULADO"});
+  return compare("budget (month " + std::to_string(month) + ")",
+                 atCityHall(cityHall, kBudgetSituation, entity, month, 3), file);
+}
+
+Differences extraBudgetPaid(db::Connection& cityHall, const Entity& entity, int month) {
+  Sums file = inFile(entity.files / interchange::kSummaryFile,
+                     [month](const dataset::Dataset& r) {
+                       return r.value("MES").asInt() == month &&
+                              r.value("CODLO").asText().starts_with("99") &&
+                              extraBudgetBalco(r.value("BALCO").asText());
+                     },
+                     {"BALCO"}, {"VAPAG_ACUMULADO"});
+  return compare("extra-budget paid (month " + std::to_string(month) + ")",
+                 atCityHall(cityHall, kExtraPaid, entity, month, 1), file);
+}
+
+Differences extraBudgetRevenue(db::Connection& cityHall, const Entity& entity, int month) {
+  Sums file = inFile(entity.files / interchange::kSummaryFile,
+                     [month](const dataset::Dataset& r) {
+                       return r.value("MES").asInt() == month &&
+                              r.value("CODRE").asText().starts_with("9999") &&
+                              extraBudgetBalco(r.value("BALCO").asText());
+                     },
+                     {"BALCO"}, {"VAREC_ACUMULADO"});
+  return compare("extra-budget revenue (month " + std::to_string(month) + ")",
+                 atCityHall(cityHall, kExtraRevenue, entity, month, 1), file);
+}
+
+Differences revenue(db::Connection& cityHall, db::Connection& entityBooks, const Entity& entity,
+                    int month) {
+  Sums own = keptCodes(cityHall, atEntity(entityBooks, kRevenue, entity, month, 1), entity);
+  return compare("revenue (month " + std::to_string(month) + ")",
+                 atCityHall(cityHall, kRevenue, entity, month, 1), own);
+}
+
+Differences deposits(db::Connection& cityHall, const Entity& entity, int month) {
+  const db::Params params{entity.company, month, entity.year};
+  Sums orders = booked(cityHall,
+                       "SELECT O.DTLAN, O.CONTA, SUM(O.VALOR) FROM ORDCRE O JOIN DESCON C ON "
+                       "C.CONTA = O.CONTA WHERE C.EMPRESA = ? AND EXTRACT(MONTH FROM O.DTLAN) = ? "
+                       "AND EXTRACT(YEAR FROM O.DTLAN) = ? GROUP BY 1, 2",
+                       params, 2);
+  Sums revenue = booked(cityHall,
+                        "SELECT R.DTLAN, R.CONTA, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D ON "
+                        "D.FICHA = R.FICHA WHERE D.EMPRESA = ? AND EXTRACT(MONTH FROM R.DTLAN) = "
+                        "? AND EXTRACT(YEAR FROM R.DTLAN) = ? GROUP BY 1, 2",
+                        params, 2);
+  return compare("deposits (month " + std::to_string(month) + ")", orders, revenue);
+}
+
+Differences carriedOver(db::Connection& cityHall, const Entity& entity, int month) {
+  Sums file =
+      inFile(entity.files / interchange::kCarriedOverFile,
+             [month](const dataset::Dataset& r) { return r.value("MES_LANC").asInt() == month; },
+             {"ANO_RESTO", "CODLO", "CFPRO", "CATEC"}, {"VADEM", "VALIQ", "VAPAG"});
+  return compare("carried-over (month " + std::to_string(month) + ")",
+                 atCityHall(cityHall, kCarriedOver, entity, month, 4), file);
+}
+
+Differences journal(db::Connection& cityHall, const Entity& entity, int month) {
+  std::string columns;
+  for (const char* c : kJournalColumns) columns += std::string(c) + ", ";
+  std::multiset<std::string> books;
+  Differences out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT " + columns + "INCORPA FROM CONDIA_TCE WHERE UG = ? AND DATAE BETWEEN ? AND ?",
+           {entity.company, Date{entity.year, month, 1}, lastDay(entity, month)});
+       rs.next();) {
+    std::string line;
+    for (std::size_t i = 0; i < std::size(kJournalColumns); ++i)
+      line += journalText(kJournalColumns[i], rs[i]) + "|";
+    if (rs["INCORPA"].asText() != "S") out.push_back("journal row not marked: " + line);
+    books.insert(line);
+  }
+  std::multiset<std::string> file = fileJournal(entity, month);
+  std::vector<std::string> missing, extra;
+  std::set_difference(file.begin(), file.end(), books.begin(), books.end(),
+                      std::back_inserter(missing));
+  std::set_difference(books.begin(), books.end(), file.begin(), file.end(),
+                      std::back_inserter(extra));
+  const std::string what = "journal (month " + std::to_string(month) + ") ";
+  for (const std::string& line : missing) out.push_back(what + "missing: " + line);
+  for (const std::string& line : extra) out.push_back(what + "not in the file: " + line);
+  return out;
+}
+
+Differences amendments(db::Connection& cityHall, const Entity& entity, int month) {
+  std::map<std::int64_t, std::vector<Currency>> rows;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT A.DESALD_INCORPA, A.VALOR FROM DESALD A JOIN DESDIS D ON D.FICHA = A.FICHA "
+           "WHERE D.EMPRESA = ? AND A.DESALD_INCORPA IS NOT NULL",
+           {entity.company});
+       rs.next();)
+    rows[rs[0].asInt()].push_back(rs[1].asCurrency());
+  const std::map<std::int64_t, Currency> lines = incorporatedLines(entity, month);
+  const std::string what = "amendment (month " + std::to_string(month) + ") line ";
+  Differences out;
+  for (const auto& [nlanc, amount] : lines) {
+    auto it = rows.find(nlanc);
+    std::string line = what + std::to_string(nlanc) + " of " + amount.toString() + ": ";
+    if (it == rows.end())
+      out.push_back(line + "no row");
+    else if (it->second.size() != 1)
+      out.push_back(line + std::to_string(it->second.size()) + " rows");
+    else if (it->second.front() != amount)
+      out.push_back(line + "booked " + it->second.front().toString());
+  }
+  for (const auto& [nlanc, amounts] : rows)
+    if (!lines.contains(nlanc))
+      out.push_back(what + std::to_string(nlanc) + ": a row the run does not incorporate");
+  return out;
+}
+
+Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, const Entity& entity,
+                       int month) {
+  Differences out = budgetSituation(cityHall, entity, month);
+  append(out, extraBudgetPaid(cityHall, entity, month));
+  append(out, extraBudgetRevenue(cityHall, entity, month));
+  append(out, revenue(cityHall, entityBooks, entity, month));
+  append(out, deposits(cityHall, entity, month));
+  append(out, carriedOver(cityHall, entity, month));
+  append(out, journal(cityHall, entity, month));
+  append(out, amendments(cityHall, entity, month));
+  return out;
+}
+
+Differences entitySituation(db::Connection& cityHall, db::Connection& entityBooks,
+                            const Entity& entity, int month) {
+  const std::string when = " (entity, month " + std::to_string(month) + ")";
+  Differences out =
+      compare("budget" + when, atCityHall(cityHall, kBudgetSituation, entity, month, 3),
+              atEntity(entityBooks, kBudgetSituation, entity, month, 3));
+  append(out,
+         compare("extra-budget paid" + when, atCityHall(cityHall, kExtraPaid, entity, month, 1),
+                 atEntity(entityBooks, kExtraPaid, entity, month, 1)));
+  append(out, compare("extra-budget revenue" + when,
+                      atCityHall(cityHall, kExtraRevenue, entity, month, 1),
+                      atEntity(entityBooks, kExtraRevenue, entity, month, 1)));
+  append(out, revenue(cityHall, entityBooks, entity, month));
+  append(out, compare("carried-over" + when, atCityHall(cityHall, kCarriedOver, entity, month, 4),
+                      atEntity(entityBooks, kCarriedOver, entity, month, 4)));
+  return out;
+}
+
+std::string ownBooks(db::Connection& cityHall, int entityCompany) {
+  const std::string ownAllocations = "(SELECT FICHA FROM DESDIS WHERE COALESCE(EMPRESA, -1) <> ?)";
+  const std::string ownCommitments =
+      "(SELECT PKEMP FROM DESPES WHERE FICHA IN " + ownAllocations + ")";
+  const std::pair<const char*, std::string> tables[] = {
+      {"TABEMPRESA", " WHERE EMPRESA <> ?"},
+      {"DESDIS", " WHERE COALESCE(EMPRESA, -1) <> ?"},
+      {"DESORC", " WHERE FICHA IN " + ownAllocations},
+      {"DESALD", " WHERE FICHA IN " + ownAllocations},
+      {"DESPES", " WHERE FICHA IN " + ownAllocations},
+      {"DESLIQ", " WHERE PKEMP IN " + ownCommitments},
+      {"DESSUB", " WHERE PKEMP IN " + ownCommitments},
+      {"NOTA", " WHERE PKEMP IN " + ownCommitments},
+      {"EMPORD", " WHERE PKEMP IN " + ownCommitments},
+      {"SUBORD", " WHERE PKEMP IN " + ownCommitments},
+      {"ORDPAG", " WHERE COALESCE(EMPRESA, -1) <> ?"},
+      {"CHEQORD", " WHERE ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE COALESCE(EMPRESA, -1) <> ?)"},
+      {"RECDIS", " WHERE COALESCE(EMPRESA, -1) <> ?"},
+      {"RECEIT", " WHERE FICHA IN (SELECT FICHA FROM RECDIS WHERE COALESCE(EMPRESA, -1) <> ?)"},
+      {"DESCON", " WHERE COALESCE(EMPRESA, -1) <> ?"},
+      {"ORDCRE", " WHERE CONTA IN (SELECT CONTA FROM DESCON WHERE COALESCE(EMPRESA, -1) <> ?)"},
+      {"CONDIA_TCE", " WHERE UG <> ?"},
+      {"CONPLA_VELU", " WHERE EMPRESA <> ?"},
+      {"EXTRA", " WHERE COALESCE(EMPRESA, -1) <> ?"},
+  };
+  std::string out;
+  for (const auto& [table, where] : tables) out += dump(cityHall, table, where, {entityCompany});
+  return out;
+}
+
+std::string everyRow(db::Connection& db) {
+  std::vector<std::string> tables;
+  for (db::ResultSet rs = db.query(
+           "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 AND "
+           "RDB$VIEW_BLR IS NULL ORDER BY 1");
+       rs.next();)
+    tables.push_back(rs[0].asText());
+  std::string out;
+  for (const std::string& table : tables) out += dump(db, table, "", {});
+  return out;
+}
+
+namespace {
+
+// "TABLE|row" lines of a dump.
+std::set<std::string> tableRows(const std::string& dump) {
+  std::set<std::string> out;
+  std::string table;
+  std::size_t at = 0;
+  while (at < dump.size()) {
+    std::size_t end = dump.find('\n', at);
+    std::string line = dump.substr(at, end - at);
+    at = end == std::string::npos ? dump.size() : end + 1;
+    if (line.starts_with("# "))
+      table = line.substr(2);
+    else
+      out.insert(table + " " + line);
+  }
+  return out;
+}
+
+}  // namespace
+
+Differences changedRows(const std::string& before, const std::string& after) {
+  std::set<std::string> was = tableRows(before), is = tableRows(after);
+  Differences out;
+  for (const std::string& row : was)
+    if (!is.contains(row)) out.push_back("- " + row);
+  for (const std::string& row : is)
+    if (!was.contains(row)) out.push_back("+ " + row);
+  return out;
+}
+
+}  // namespace incorpora::testing::oracles
