@@ -53,6 +53,10 @@ bool HandMade(const dataset::Dataset& ds) {
   return kind == "2" || kind == "3";
 }
 
+// A companion decree ("D") holds the entity's supplements of a decree the city hall typed with
+// another kind; its number is never in the file, so its group differs by design.
+bool Companion(const dataset::Dataset& ds) { return FieldText(ds, "DECRETOTIPO") == "D"; }
+
 void CompareAmendments(TFrmChekInc& form, Comparison& out) {
   Sums sums;
   std::set<std::string> handMade;
@@ -65,7 +69,7 @@ void CompareAmendments(TFrmChekInc& form, Comparison& out) {
   });
   ForEachRow(form.cdsDesald, [&](auto& ds) {
     sums[key(ds)].second += Amount(ds, "VALOR");
-    if (HandMade(ds)) handMade.insert(key(ds));
+    if (HandMade(ds) || Companion(ds)) handMade.insert(key(ds));
   });
   for (const auto& [group, sides] : sums)
     out.rows.push_back(
