@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
+#include "common/row_claim.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
 #include "incorporation/credit_orders.h"
@@ -128,6 +129,16 @@ void TFRMINCORPORA::btngerarClick() {
   upgradeSchema();
   if (!PEGADODISQUETE()) return;
   if (!verificaconfig()) return;
+  // Held until the run ends: a second run for the same entity, from any process, is refused.
+  auto claim = RowClaim::take(dm_.Conexao.LibraryName, dm_.Conexao.Params, "TRAVA_INCORPORACAO",
+                              std::stoll(EMPRESASTR));
+  if (!claim) {
+    ui_.showMessage(message(
+        "Outra incorporação desta entidade está em andamento. Aguarde o término dela e tente "
+        "novamente.",
+        "Atenção", ui::Icon::Warning));
+    return;
+  }
   if (chdiario.Checked) {
     ui::Message question =
         appMessage("A opção marcada irá incorporar apenas o movimento contábil. Deseja continuar?",
