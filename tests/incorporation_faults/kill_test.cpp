@@ -4,7 +4,6 @@
 #include <chrono>
 #include <iostream>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,17 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
-
-// A re-run zeroes the month's earlier first installment and dates it (DTPAG) on the month's end,
-// where a first run leaves a zero installment undated: whether a killed run had made it is
-// then seen in that date alone. Zero installments are compared without it.
-BooksDump settled(BooksDump books) {
-  static const std::regex zeroInstallment("\\|DTPAG=[^|]*(\\|.*\\|VADEM=0\\.00\\|VAPAG=0\\.00\\|)");
-  for (std::string& line : books["DESSUB"])
-    line = std::regex_replace(line, zeroInstallment, "|DTPAG=?$1");
-  std::sort(books["DESSUB"].begin(), books["DESSUB"].end());
-  return books;
-}
 
 // Runs killed (SIGKILL) at random moments and then run again give the books of runs that were
 // never interrupted.
