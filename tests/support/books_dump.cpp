@@ -52,10 +52,10 @@ const std::map<std::string, std::string> kCompanyRows = {
     {"SUBORD", "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?)"},
     {"CHEQORD", "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?)"}};
 
-// Rows of no company that a run writes for its entity (decrees, credit and cash orders) and the
-// module's own run tables.
-const std::set<std::string> kSharedTables = {"CADDECRETO", "ORDCRE",   "ORDCAI",    "INCORPA",
-                                             "INCORPAD",   "INCORPAE", "INCORPA_RP"};
+// Rows of no company that a run writes for its entity (decrees, credit and cash orders, journal
+// accounts) and the module's own run tables.
+const std::set<std::string> kSharedTables = {"CADDECRETO", "CONPLA_TCE", "ORDCRE",   "ORDCAI",
+                                             "INCORPA",    "INCORPAD",   "INCORPAE", "INCORPA_RP"};
 // Claims hold no books.
 const std::set<std::string> kClaimTables = {"TRAVA_GERACAO", "TRAVA_INCORPORACAO"};
 
