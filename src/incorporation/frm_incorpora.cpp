@@ -5,11 +5,11 @@
 #include "app/application.h"
 #include "app/tdm.h"
 #include "common/month_names.h"
-#include "common/row_claim.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/deincorporation.h"
+#include "incorporation/entity_claim.h"
 #include "interchange/file_set.h"
 
 namespace incorpora::incorporation {
@@ -132,13 +132,9 @@ void TFRMINCORPORA::btngerarClick() {
   if (!PEGADODISQUETE()) return;
   if (!verificaconfig()) return;
   // Held until the run ends: a second run for the same entity, from any process, is refused.
-  auto claim = RowClaim::take(dm_.Conexao.LibraryName, dm_.Conexao.Params, "TRAVA_INCORPORACAO",
-                              std::stoll(EMPRESASTR));
+  auto claim = ClaimEntity(dm_, std::stoll(EMPRESASTR));
   if (!claim) {
-    ui_.showMessage(message(
-        "Outra incorporação desta entidade está em andamento. Aguarde o término dela e tente "
-        "novamente.",
-        "Atenção", ui::Icon::Warning));
+    ui_.showMessage(message(kEntityBusy, "Atenção", ui::Icon::Warning));
     return;
   }
   if (chdiario.Checked) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
+#include "common/row_claim.h"
 #include "incorporation/booked_stages.h"
 #include "incorporation_faults/run_fixture.h"
 #include "support/firebird_server.h"
@@ -91,6 +92,10 @@ class ServerRun : public RunTest {
   static std::string whyNot_;
 };
 
+const std::string kBusy =
+    "[Atenção] Outra incorporação ou desincorporação desta entidade está em andamento. Aguarde o "
+    "término dela e tente novamente.\n";
+
 std::unique_ptr<FirebirdServer> ServerRun::server_;
 std::string ServerRun::whyNot_;
 
@@ -113,14 +118,29 @@ TEST_F(ServerRun, ASecondIncorporationOfTheEntityIsRefusedAtOnceAndChangesNothin
   incorporate();
   ASSERT_TRUE(form_->Incorporated) << shown();
   EXPECT_EQ(second.status, 1) << describe(second);
-  EXPECT_EQ(second.out,
-            "[Atenção] Outra incorporação desta entidade está em andamento. Aguarde o término "
-            "dela e tente novamente.\n")
-      << describe(second);
+  EXPECT_EQ(second.out, kBusy) << describe(second);
   form_.reset();
   dm_.reset();
   BooksDump served = booksOnServer();
   EXPECT_EQ(dumpDifferences(booksOfARunAlone(1), served), "");
+}
+
+// Another process holds the entity's claim (a run of it is going): neither an incorporation nor
+// a de-incorporation of the entity starts, and the books stay as they were.
+TEST_F(ServerRun, WhileTheEntityIsClaimedNoRunOfItStarts) {
+  ASSERT_EQ(run("incorporar", 1).status, 0);
+  const BooksDump before = booksOnServer();
+  db::ConnectParams p;
+  p.database = server_->address(yearlyDatabaseFile());
+  p.password = FirebirdServer::kSysdbaPassword;
+  auto claim = RowClaim::take(clientLibrary(), p, "TRAVA_INCORPORACAO", 2);
+  ASSERT_TRUE(claim);
+  for (const char* command : {"incorporar", "desincorporar"}) {
+    ProcessResult refused = run(command, 1);
+    EXPECT_EQ(refused.status, 1) << describe(refused);
+    EXPECT_NE(refused.out.find(kBusy), std::string::npos) << describe(refused);
+    EXPECT_EQ(dumpDifferences(before, booksOnServer()), "") << command;
+  }
 }
 
 TEST_F(ServerRun, TheServerStoppedInARunGivesAClearMessageAndARerunTheRightBooks) {
