@@ -41,13 +41,14 @@ class KilledRun : public RunTest {
     return finishProcess(p).signal == SIGKILL;
   }
 
-  // Kills the command `rounds` times from the state saved as `from`, each time runs it again to
-  // its end, and compares the books with `expected`. Returns the kills that landed.
-  int killAndRerun(const std::string& name, int month, const std::string& from, int rounds,
+  // Kills the command from the state saved as `from` until `wanted` kills landed (a run may end
+  // before its kill: at most twice as many rounds), each time runs it again to its end, and
+  // compares the books with `expected`. Returns the kills that landed.
+  int killAndRerun(const std::string& name, int month, const std::string& from, int wanted,
                    microseconds length, const BooksDump& expected) {
     std::uniform_int_distribution<long> spread(0, length.count() * 9 / 10);
     int killed = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; killed < wanted && round < 2 * wanted; ++round) {
       restore(from);
       microseconds delay(spread(random_));
       SCOPED_TRACE(name + " do mês " + std::to_string(month) + " morto após " +
@@ -75,10 +76,10 @@ TEST_F(KilledRun, AKilledIncorporationRunAgainGivesTheBooksOfAnUninterruptedOne)
   }
   int killed = 0;
   for (int month = 1; month <= 3; ++month)
-    killed += killAndRerun("incorporar", month, "mes-" + std::to_string(month - 1), 8,
+    killed += killAndRerun("incorporar", month, "mes-" + std::to_string(month - 1), 7,
                            length[month], expected[month]);
   std::cout << "incorporar: " << killed << " execuções mortas\n";
-  EXPECT_GE(killed, 20);
+  EXPECT_GE(killed, 21);
 }
 
 TEST_F(KilledRun, AKilledDeincorporationRunAgainGivesTheBooksOfAnUninterruptedOne) {
@@ -88,7 +89,7 @@ TEST_F(KilledRun, AKilledDeincorporationRunAgainGivesTheBooksOfAnUninterruptedOn
   BooksDump expected = books();
   int killed = killAndRerun("desincorporar", 3, "mes-3", 8, length, expected);
   std::cout << "desincorporar: " << killed << " execuções mortas\n";
-  EXPECT_GE(killed, 6);
+  EXPECT_GE(killed, 8);
 }
 
 }  // namespace
