@@ -149,6 +149,8 @@ TEST_F(HostileFileSet, IsRefusedOrReportedAndNeverBooksAWrongAmountOrAnotherComp
     h.spoil(files);
     ProcessResult r = run("incorporar", 2);
     EXPECT_EQ(r.signal, 0) << describe(r);
+    // A run that did not finish said why in a box.
+    if (r.status != 0) EXPECT_NE(r.out.find("] "), std::string::npos) << describe(r);
     if (!h.refusal.empty()) {
       EXPECT_NE(r.status, 0) << describe(r);
       EXPECT_NE((r.out + r.err).find(h.refusal), std::string::npos) << describe(r);
