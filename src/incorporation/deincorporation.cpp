@@ -8,6 +8,7 @@
 #include "common/entity_locks.h"
 #include "common/frm_aguarde_vista.h"
 #include "incorporation/deincorporation_sql.h"
+#include "incorporation/entity_claim.h"
 #include "incorporation/viewliq_trigger.h"
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
@@ -76,6 +77,7 @@ class Undo {
   std::optional<ViewliqTrigger> trigger_;
   std::optional<db::Transaction> tx_;  // the whole undo: committed by finish, else rolled back
   std::int64_t empresa_ = 0;
+  std::unique_ptr<RowClaim> claim_;  // held until the undo ends
   std::string nome_;
   std::string savedLock_;
   bool lockReleased_ = false;
@@ -127,6 +129,11 @@ bool Undo::gates() {
     return false;
   }
   empresa_ = (*entity)[0].asInt();
+  claim_ = ClaimEntity(dm_, empresa_);
+  if (!claim_) {
+    warn(kEntityBusy);
+    return false;
+  }
   nome_ = (*entity)[1].isNull() ? "" : (*entity)[1].asText();
   std::optional<db::Row> later =
       db_.queryOne(sql::kLaterMonth, {empresa_, request_.month, text::Date{request_.year, 1, 1}});

@@ -4,10 +4,13 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
+#include "common/month_names.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/deincorporation.h"
+#include "incorporation/entity_claim.h"
+#include "interchange/file_set.h"
 
 namespace incorpora::incorporation {
 
@@ -140,13 +143,19 @@ void TFRMINCORPORA::btngerarClick() {
   upgradeSchema();
   if (!PEGADODISQUETE()) return;
   if (!verificaconfig()) return;
+  // Held until the run ends: a second run for the same entity, from any process, is refused.
+  auto claim = ClaimEntity(dm_, std::stoll(EMPRESASTR));
+  if (!claim) {
+    ui_.showMessage(message(kEntityBusy, "Atenção", ui::Icon::Warning));
+    return;
+  }
   if (chdiario.Checked) {
     ui::Message question =
         appMessage("A opção marcada irá incorporar apenas o movimento contábil. Deseja continuar?",
                    "Atenção", ui::Icon::None, ui::Buttons::YesNo);
     question.defaultButton = ui::Answer::No;
     if (ui_.showMessage(question) != ui::Answer::Yes) return;
-  } else if (laterMonthIncorporated(ChosenMonth())) {
+  } else if (laterMonthIncorporated(ChosenMonth()) || monthMissingFromFile(ChosenMonth())) {
     return;
   }
   Incorporated = INCORPORAR();
@@ -190,6 +199,19 @@ bool TFRMINCORPORA::laterMonthIncorporated(int month) {
       "incorporação até o mês " +
           m + ". Portanto é necessário primeiramente desincorporar o mês " + m + ".",
       "Atenção", ui::Icon::Warning));
+  return true;
+}
+
+// The month list runs from January to the file's last month: a month the file lacks would annul
+// what earlier runs booked and book nothing in its place.
+bool TFRMINCORPORA::monthMissingFromFile(int month) {
+  dataset::Dataset rows;
+  Folder().load(rows, interchange::kSummaryFile, "MES=" + std::to_string(month));
+  if (!rows.isEmpty()) return false;
+  ui_.showMessage(appMessage("O arquivo de incorporação não contém o mês de \"" +
+                                 MonthNames.at(month - 1) +
+                                 "\"! Gere novamente o arquivo na entidade.",
+                             "Atenção", ui::Icon::Warning));
   return true;
 }
 

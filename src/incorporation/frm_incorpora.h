@@ -116,6 +116,7 @@ class TFRMINCORPORA {
   bool settingsExist();
   void upgradeSchema();
   bool laterMonthIncorporated(int month);
+  bool monthMissingFromFile(int month);
   bool confirmOpening();
   bool runSteps();
   bool bookTheMonth();

@@ -1,5 +1,8 @@
 #include "incorporation/packet_edits.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/dataset/packet.h"
 
 namespace incorpora::testing {
@@ -17,6 +20,67 @@ void dropColumn(const std::filesystem::path& packet, const std::string& column) 
   }
   copy.mergeChangeLog();
   dataset::savePacket(copy, packet);
+}
+
+namespace {
+
+// A copy of a packet's rows through `row`, which fills the copy's current row from the original
+// and tells whether to keep it; `times` copies of each.
+void rewrite(const std::filesystem::path& packet, std::vector<dataset::FieldDef> fields,
+             const std::function<bool(const dataset::Dataset&, dataset::Dataset&)>& row,
+             int times = 1) {
+  dataset::Dataset original = dataset::loadPacket(packet);
+  dataset::Dataset copy;
+  for (dataset::FieldDef& field : fields) copy.addField(std::move(field));
+  for (original.first(); !original.eof(); original.next())
+    for (int i = 0; i < times; ++i) {
+      copy.append();
+      if (row(original, copy))
+        copy.post();
+      else
+        copy.cancel();
+    }
+  copy.mergeChangeLog();
+  dataset::savePacket(copy, packet);
+}
+
+bool copyValues(const dataset::Dataset& from, dataset::Dataset& to) {
+  for (const dataset::FieldDef& field : to.fields())
+    to.setValue(field.name, from.value(field.name));
+  return true;
+}
+
+}  // namespace
+
+void rewriteColumns(const std::filesystem::path& packet,
+                    const std::function<bool(const dataset::FieldDef&)>& which,
+                    const std::function<db::Value(const db::Value&)>& change) {
+  dataset::Dataset original = dataset::loadPacket(packet);
+  std::vector<dataset::FieldDef> fields = original.fields();
+  for (dataset::FieldDef& field : fields) {
+    if (!which(field) || !dataset::isTextType(field.type)) continue;
+    for (original.first(); !original.eof(); original.next())
+      field.size = std::max<int>(field.size, change(original.value(field.name)).asText().size());
+  }
+  rewrite(packet, fields, [&](const dataset::Dataset& from, dataset::Dataset& to) {
+    for (const dataset::FieldDef& field : to.fields()) {
+      const db::Value& v = from.value(field.name);
+      to.setValue(field.name, which(field) ? change(v) : v);
+    }
+    return true;
+  });
+}
+
+void duplicateRows(const std::filesystem::path& packet) {
+  rewrite(packet, dataset::loadPacket(packet).fields(), copyValues, 2);
+}
+
+void keepRows(const std::filesystem::path& packet,
+              const std::function<bool(const dataset::Dataset&)>& keep) {
+  rewrite(packet, dataset::loadPacket(packet).fields(),
+          [&](const dataset::Dataset& from, dataset::Dataset& to) {
+            return keep(from) && copyValues(from, to);
+          });
 }
 
 void setVersion(const std::filesystem::path& packet, const std::string& version) {

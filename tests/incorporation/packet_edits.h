@@ -1,12 +1,30 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "platform/dataset/field.h"
+#include "platform/db/value.h"
+
+namespace incorpora::dataset {
+class Dataset;
+}
 
 namespace incorpora::testing {
 
 // Rewrites a generated packet without one of its columns, as an older generator wrote it.
 void dropColumn(const std::filesystem::path& packet, const std::string& column);
+// Rewrites every value of the columns `which` picks through `change`; a text column is widened to
+// hold what it is given, as a hand-made file may declare it.
+void rewriteColumns(const std::filesystem::path& packet,
+                    const std::function<bool(const dataset::FieldDef&)>& which,
+                    const std::function<db::Value(const db::Value&)>& change);
+// Writes every row a second time.
+void duplicateRows(const std::filesystem::path& packet);
+// Keeps only the rows `keep` accepts.
+void keepRows(const std::filesystem::path& packet,
+              const std::function<bool(const dataset::Dataset&)>& keep);
 // Rewrites the version record's VERSAO.
 void setVersion(const std::filesystem::path& packet, const std::string& version);
 

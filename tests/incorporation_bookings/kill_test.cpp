@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "booking_fixture.h"
+
+extern char** environ;
 
 namespace incorpora::testing {
 namespace {
@@ -23,6 +28,19 @@ class KilledBooking : public BookingTest {
 
   // Starts the loop, waits for its first booking, lets it run `delay` and kills it.
   void runAndKill(const std::string& ficha, std::chrono::microseconds delay) {
+    // The engine's shared memory has mutexes a killed process may hold for ever: the loop gets a
+    // lock folder of its own, so that nobody else waits on them.
+    std::filesystem::path locks = folder / ("travas-" + std::to_string(++kills_));
+    std::filesystem::create_directories(locks);
+    std::vector<std::string> variables = {"FIREBIRD_LOCK=" + locks.string(),
+                                          "FIREBIRD_TMP=" + locks.string()};
+    std::vector<char*> env;
+    for (std::string& v : variables) env.push_back(v.data());
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(nullptr);
+    std::string home = folder.string();
+    char* argv[] = {const_cast<char*>(BOOKING_LOOP), home.data(), const_cast<char*>(ficha.c_str()),
+                    nullptr};
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -30,7 +48,7 @@ class KilledBooking : public BookingTest {
     if (pid == 0) {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
-      execl(BOOKING_LOOP, BOOKING_LOOP, folder.c_str(), ficha.c_str(), nullptr);
+      execve(BOOKING_LOOP, argv, env.data());
       _exit(127);
     }
     close(out[1]);
@@ -44,6 +62,8 @@ class KilledBooking : public BookingTest {
     ASSERT_EQ(std::string(line, got > 0 ? got : 0), "ready\n");
     ASSERT_TRUE(WIFSIGNALED(status));
   }
+
+  int kills_ = 0;
 
   void expectWholeBooking(const std::string& ficha) {
     auto keys = rows("SELECT PKEMP, VADEM FROM DESPES WHERE FICHA = ? AND DATAE = '2018-01-31'",

@@ -194,6 +194,18 @@ FirebirdServer::~FirebirdServer() {
   waitpid(pid_, nullptr, 0);
 }
 
+void FirebirdServer::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+bool FirebirdServer::restart(std::string& whyNot) {
+  stop();
+  return launch(whyNot);
+}
+
 std::string FirebirdServer::host() const { return "127.0.0.1/" + std::to_string(port_); }
 
 std::string FirebirdServer::address(const fs::path& file) const {

@@ -29,6 +29,11 @@ class FirebirdServer {
   FirebirdServer(const FirebirdServer&) = delete;
   FirebirdServer& operator=(const FirebirdServer&) = delete;
 
+  // Kills the server (SIGKILL), as a crash or a pulled cable would end it for its clients.
+  void stop();
+  // Starts it again on the same port and files; false with the reason in whyNot.
+  bool restart(std::string& whyNot);
+
   int port() const { return port_; }
   // "127.0.0.1/PORT": what goes before ":path" in a connection string or a settings file.
   std::string host() const;

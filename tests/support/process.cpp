@@ -26,7 +26,8 @@ std::string slurp(const std::string& file) {
 
 }  // namespace
 
-RunningProcess startProcess(const std::vector<std::string>& argv) {
+RunningProcess startProcess(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& variables) {
   static int runs = 0;
   std::string base = (scratchDir() / ("processo-" + std::to_string(++runs))).string();
   RunningProcess process{-1, base + ".out", base + ".err"};
@@ -40,8 +41,12 @@ RunningProcess startProcess(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> env;
+  for (const std::string& v : variables) env.push_back(const_cast<char*>(v.c_str()));
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
   pid_t pid = 0;
-  int failed = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ);
+  int failed = posix_spawn(&pid, args[0], &files, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&files);
   if (failed) throw std::runtime_error("não foi possível executar " + argv[0]);
   process.pid = pid;

@@ -20,8 +20,10 @@ struct RunningProcess {
   std::string outFile, errFile;
 };
 
-// Starts a program (argv[0] is its path) with no standard input, in this process's environment.
-RunningProcess startProcess(const std::vector<std::string>& argv);
+// Starts a program (argv[0] is its path) with no standard input, in this process's environment
+// plus the variables given as NAME=VALUE.
+RunningProcess startProcess(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& variables = {});
 // Waits for it to end.
 ProcessResult finishProcess(const RunningProcess& process);
 // Both: runs a program to its end.

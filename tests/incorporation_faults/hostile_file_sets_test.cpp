@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "incorporation/packet_edits.h"
+#include "incorporation_faults/run_fixture.h"
+#include "platform/dataset/dataset.h"
+#include "support/test_database.h"
+
+namespace incorpora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using dataset::FieldDef;
+using dataset::FieldType;
+
+// A file set spoilt in one way.
+struct Hostile {
+  std::string name;
+  std::function<void(const fs::path& files)> spoil;
+  // Part of what the run must say; empty when it may book what still matches.
+  std::string refusal;
+};
+
+void everyFile(const fs::path& files, const std::function<void(const fs::path&)>& edit) {
+  for (const auto& entry : fs::directory_iterator(files))
+    if (entry.path().extension() == ".XML") edit(entry.path());
+}
+
+bool holdsWords(const std::string& text) {
+  return std::ranges::any_of(text, [](unsigned char c) { return std::isalpha(c); });
+}
+
+// Every text of every file through `change`: the ones holding words (names, histories) or the
+// ones holding codes (units, programmes, accounts, versions), which the run looks up.
+std::function<void(const fs::path&)> everyText(bool words,
+                                               std::function<std::string(std::string)> change) {
+  return [words, change](const fs::path& files) {
+    everyFile(files, [&](const fs::path& packet) {
+      rewriteColumns(
+          packet, [](const FieldDef& f) { return dataset::isTextType(f.type); },
+          [&](const db::Value& v) {
+            if (v.isNull() || holdsWords(v.asText()) != words) return v;
+            return db::Value(change(v.asText()));
+          });
+    });
+  };
+}
+
+const auto quotes = [](std::string s) { return s + "'\"'"; };
+const auto sql = [](std::string s) { return s + "' OR '1'='1'; DELETE FROM DESPES; --"; };
+const auto control = [](std::string s) { return s + std::string("\x01\t\r\n\x1f", 5); };
+const auto overlong = [](std::string s) { return s + std::string(300, 'X'); };
+
+// Every column of these types of every file set to `value`.
+std::function<void(const fs::path&)> every(std::vector<FieldType> types, db::Value value) {
+  return [types, value](const fs::path& files) {
+    everyFile(files, [&](const fs::path& packet) {
+      rewriteColumns(
+          packet, [&](const FieldDef& f) { return std::ranges::count(types, f.type) > 0; },
+          [&](const db::Value& v) { return v.isNull() ? v : value; });
+    });
+  };
+}
+
+// Every date moved to the same day of another year.
+std::function<void(const fs::path&)> everyDateIn(int year) {
+  return [year](const fs::path& files) {
+    everyFile(files, [&](const fs::path& packet) {
+      rewriteColumns(
+          packet, [](const FieldDef& f) { return f.type == FieldType::Date; },
+          [&](const db::Value& v) {
+            if (v.isNull()) return v;
+            text::Date d = v.asDate();
+            return db::Value(text::Date{year, d.month, std::min(d.day, 28)});
+          });
+    });
+  };
+}
+
+const std::vector<Hostile> kHostile = {
+    {"aspas nos nomes", everyText(true, quotes), ""},
+    {"aspas nos códigos", everyText(false, quotes), ""},
+    {"sql nos nomes", everyText(true, sql), ""},
+    {"sql nos códigos", everyText(false, sql), ""},
+    {"controle nos nomes", everyText(true, control), ""},
+    {"controle nos códigos", everyText(false, control), ""},
+    {"nomes longos", everyText(true, overlong), ""},
+    {"códigos longos", everyText(false, overlong), ""},
+    {"valores fora da faixa", every({FieldType::Fixed, FieldType::Double}, db::Value(1e15)), ""},
+    {"inteiros fora da faixa", every({FieldType::Integer}, db::Value(2147483647)),
+     "não contém o mês"},
+    {"datas do ano anterior", everyDateIn(2017), ""},
+    {"datas do ano seguinte", everyDateIn(2019), ""},
+    {"linhas repetidas", [](const fs::path& files) { everyFile(files, duplicateRows); }, ""},
+    {"mês ausente",
+     [](const fs::path& files) {
+       keepRows(files / "INCORPA.XML",
+                [](const dataset::Dataset& row) { return row.value("MES").asInt() != 2; });
+     },
+     "[Atenção] O arquivo de incorporação não contém o mês de \"Fevereiro\"! Gere novamente o "
+     "arquivo na entidade."},
+};
+
+// The run of month 2 over a file set spoilt in each way: it ends (refusing or reporting), the
+// entity's amounts it books are the ones a run over the sound set books, and no row of another
+// company changes.
+class HostileFileSet : public RunTest {
+ protected:
+  // Per allocation (unit, programme, category) and per revenue code, the entity's amounts at
+  // February's end.
+  std::map<std::string, std::string> entityAmounts() const {
+    db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
+    std::map<std::string, std::string> out;
+    for (auto rs = cityHall.query(
+             "SELECT D.CODLO || ' ' || D.CFPRO || ' ' || P.CATEC, SUM(A.VADEM) || ' ' || "
+             "SUM(A.VALIQ) || ' ' || SUM(A.VAPAG) FROM CALCULA_SITUACAO('2018-02-28') A JOIN "
+             "DESPES P ON P.PKEMP = A.PKEMP JOIN DESDIS D ON D.FICHA = P.FICHA WHERE D.EMPRESA "
+             "= 2 GROUP BY D.CODLO, D.CFPRO, P.CATEC "
+             "UNION ALL SELECT 'receita ' || D.CODRE, SUM(R.VAREC) FROM RECEIT R JOIN RECDIS D "
+             "ON D.FICHA = R.FICHA WHERE D.EMPRESA = 2 AND R.DTLAN <= '2018-02-28' GROUP BY "
+             "D.CODRE");
+         rs.next();)
+      out[rs[0].asText()] = rs[1].asText();
+    return out;
+  }
+};
+
+TEST_F(HostileFileSet, IsRefusedOrReportedAndNeverBooksAWrongAmountOrAnotherCompanysRow) {
+  save("inicial");
+  fs::copy(files, folder / "sao", fs::copy_options::recursive);
+  ASSERT_EQ(run("incorporar", 2).status, 0);
+  const auto sound = entityAmounts();
+  ASSERT_FALSE(sound.empty());
+  restore("inicial");
+  const BooksDump before = books();
+  const BooksDump others = booksOfOtherCompanies();
+
+  for (const Hostile& h : kHostile) {
+    SCOPED_TRACE(h.name);
+    restore("inicial");
+    fs::remove_all(files);
+    fs::copy(folder / "sao", files, fs::copy_options::recursive);
+    h.spoil(files);
+    ProcessResult r = run("incorporar", 2);
+    EXPECT_EQ(r.signal, 0) << describe(r);
+    // A run that did not finish said why in a box.
+    if (r.status != 0) EXPECT_NE(r.out.find("] "), std::string::npos) << describe(r);
+    if (!h.refusal.empty()) {
+      EXPECT_NE(r.status, 0) << describe(r);
+      EXPECT_NE((r.out + r.err).find(h.refusal), std::string::npos) << describe(r);
+      EXPECT_EQ(dumpDifferences(before, books()), "") << describe(r);
+    }
+    for (const auto& [group, amounts] : entityAmounts())
+      if (sound.contains(group))
+        EXPECT_EQ(amounts, sound.at(group)) << group << "\n" << describe(r);
+      else
+        EXPECT_EQ(amounts, "0.00 0.00 0.00") << group << "\n" << describe(r);
+    EXPECT_EQ(dumpDifferences(others, booksOfOtherCompanies()), "") << describe(r);
+  }
+}
+
+}  // namespace
+}  // namespace incorpora::testing
