@@ -53,9 +53,10 @@ const std::map<std::string, std::string> kCompanyRows = {
     {"CHEQORD", "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?)"}};
 
 // Rows of no company that a run writes for its entity (decrees, credit and cash orders, journal
-// accounts) and the module's own run tables.
-const std::set<std::string> kSharedTables = {"CADDECRETO", "CONPLA_TCE", "ORDCRE",   "ORDCAI",
-                                             "INCORPA",    "INCORPAD",   "INCORPAE", "INCORPA_RP"};
+// accounts, an extra item's revenue code and unit) and the module's own run tables.
+const std::set<std::string> kSharedTables = {"CADDECRETO", "CONPLA_TCE", "ORDCRE",  "ORDCAI",
+                                             "RECTAB",     "TABUNIDADE", "INCORPA", "INCORPAD",
+                                             "INCORPAE",   "INCORPA_RP"};
 // Claims hold no books.
 const std::set<std::string> kClaimTables = {"TRAVA_GERACAO", "TRAVA_INCORPORACAO"};
 
