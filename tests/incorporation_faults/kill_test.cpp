@@ -56,7 +56,7 @@ class KilledRun : public RunTest {
       killed += killAfter(name, month, delay);
       ProcessResult again = run(name, month);
       EXPECT_EQ(again.signal, 0) << describe(again);
-      EXPECT_EQ(dumpDifferences(settled(expected), settled(books())), "") << describe(again);
+      EXPECT_EQ(dumpDifferences(expected, books()), "") << describe(again);
     }
     return killed;
   }

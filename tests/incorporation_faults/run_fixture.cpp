@@ -1,7 +1,6 @@
 #include "incorporation_faults/run_fixture.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "support/test_database.h"
 
@@ -49,17 +48,6 @@ void RunTest::save(const std::string& name) const {
 void RunTest::restore(const std::string& name) const {
   fs::copy_file(folder / (name + ".fdb"), yearlyDatabaseFile(),
                 fs::copy_options::overwrite_existing);
-}
-
-// A re-run zeroes the month's earlier first installment and dates it (DTPAG) on the month's end,
-// where a first run leaves a zero installment undated: whether a killed run had made it is
-// then seen in that date alone. Zero installments are compared without it.
-BooksDump settled(BooksDump books) {
-  static const std::regex zeroInstallment("\\|DTPAG=[^|]*(\\|.*\\|VADEM=0\\.00\\|VAPAG=0\\.00\\|)");
-  for (std::string& line : books["DESSUB"])
-    line = std::regex_replace(line, zeroInstallment, "|DTPAG=?$1");
-  std::sort(books["DESSUB"].begin(), books["DESSUB"].end());
-  return books;
 }
 
 std::string describe(const ProcessResult& r) {

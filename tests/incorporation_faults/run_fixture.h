@@ -31,10 +31,6 @@ class RunTest : public IncorporationTest {
   std::string files;
 };
 
-// The books with what a re-run writes differently from a first run set aside: the date of zero
-// installments.
-BooksDump settled(BooksDump books);
-
 // A failure message's text: the run's output when it failed.
 std::string describe(const ProcessResult& r);
 

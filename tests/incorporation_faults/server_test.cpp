@@ -165,7 +165,7 @@ TEST_F(ServerRun, TheServerStoppedInARunGivesAClearMessageAndARerunTheRightBooks
   ProcessResult again = run("incorporar", 1);
   ASSERT_EQ(again.status, 0) << describe(again);
   BooksDump served = booksOnServer();
-  EXPECT_EQ(dumpDifferences(settled(booksOfARunAlone(1)), settled(served)), "");
+  EXPECT_EQ(dumpDifferences(booksOfARunAlone(1), served), "");
 }
 
 }  // namespace
