@@ -6,6 +6,7 @@
 
 #include "incorporation/cli_fixture.h"
 #include "incorporation/packet_edits.h"
+#include "support/books_dump.h"
 #include "support/entity_database.h"
 #include "support/oracles.h"
 
@@ -28,10 +29,10 @@ TEST_F(IncorporarCli, MonthsInOrderHoldEveryOracleAtEveryMonthsEnd) {
         oracles::carriedOver, oracles::journal, oracles::amendments})
     EXPECT_FALSE(check(*db_, entity, 1).empty());
   EXPECT_FALSE(oracles::revenue(*db_, *entityBooks, entity, 1).empty());
-  const std::string own = oracles::ownBooks(*db_, entity.company);
+  const BooksDump own = dumpBooksExceptCompany(*db_, entity.company);
   release();
 
-  std::string afterMarch;
+  BooksDump afterMarch;
   for (int month : {1, 2, 3}) {
     CliResult done = incorporate(fileSetFolder(), month);
     ASSERT_EQ(done.status, 0) << done.out;
@@ -41,16 +42,13 @@ TEST_F(IncorporarCli, MonthsInOrderHoldEveryOracleAtEveryMonthsEnd) {
       oracles::Differences found = oracles::atMonthEnd(*cityHall, *entityBooks, entity, m);
       EXPECT_TRUE(found.empty()) << "after month " << month << ":" << oracles::listed(found);
     }
-    oracles::Differences changed =
-        oracles::changedRows(own, oracles::ownBooks(*cityHall, entity.company));
-    EXPECT_TRUE(changed.empty()) << "the city hall's own books changed:"
-                                 << oracles::listed(changed);
-    afterMarch = oracles::everyRow(*cityHall);
+    EXPECT_EQ(dumpDifferences(own, dumpBooksExceptCompany(*cityHall, entity.company)), "")
+        << "the city hall's own books changed";
+    afterMarch = dumpBooks(*cityHall);
   }
   ASSERT_EQ(incorporate(fileSetFolder(), 3).status, 0);
-  oracles::Differences changed =
-      oracles::changedRows(afterMarch, oracles::everyRow(*openCityHall()));
-  EXPECT_TRUE(changed.empty()) << "the re-run of month 3 changed:" << oracles::listed(changed);
+  EXPECT_EQ(dumpDifferences(afterMarch, dumpBooks(*openCityHall())), "")
+      << "the re-run of month 3 changed the books";
 }
 
 TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/books_dump.h"
 #include "support/oracles.h"
 #include "support/process.h"
 #include "support/test_database.h"
@@ -46,7 +47,7 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   fs::create_directories(files);
   const oracles::Entity entity{2, files, 2018};
-  const std::string own = oracles::ownBooks(*books("prefeitura"), entity.company);
+  const BooksDump own = dumpBooksExceptCompany(*books("prefeitura"), entity.company);
   for (int month = 1; month <= 12; ++month) {
     const std::string m = std::to_string(month);
     const std::string folder = files.string() + "/";
@@ -67,9 +68,8 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
   oracles::Differences found =
       oracles::entitySituation(*books("prefeitura"), *books("entidade"), entity, 12);
   EXPECT_TRUE(found.empty()) << oracles::listed(found);
-  oracles::Differences changed =
-      oracles::changedRows(own, oracles::ownBooks(*books("prefeitura"), entity.company));
-  EXPECT_TRUE(changed.empty()) << "the city hall's own books changed:" << oracles::listed(changed);
+  EXPECT_EQ(dumpDifferences(own, dumpBooksExceptCompany(*books("prefeitura"), entity.company)), "")
+      << "the city hall's own books changed";
 }
 
 }  // namespace

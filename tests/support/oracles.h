@@ -60,12 +60,4 @@ Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, co
 Differences entitySituation(db::Connection& cityHall, db::Connection& entityBooks,
                             const Entity& entity, int month);
 
-// Every row of the city hall's other companies (its own books), as sorted text.
-std::string ownBooks(db::Connection& cityHall, int entityCompany);
-// Every row of every table, as sorted text (the journal's generated keys aside, as a run
-// replaces a month's rows whole): equal dumps mean a run changed nothing.
-std::string everyRow(db::Connection& db);
-// The rows one dump above has and the other lacks: "- TABLE row" gone, "+ TABLE row" new.
-Differences changedRows(const std::string& before, const std::string& after);
-
 }  // namespace incorpora::testing::oracles
