@@ -1,5 +1,7 @@
 // Scenario builder figures: how long the large scenario (thousands of allocations, hundreds of
 // thousands of commitments) takes to describe and to write, and how big its databases are.
+// Usage: bench_scenario [prefeitura-grande|prefeitura-dez-vezes]
+//   the city hall with hundreds of thousands of commitments of its own, or ten times as many
 #include <unistd.h>
 
 #include <chrono>
@@ -23,7 +25,18 @@ double megabytes(const fs::path& file) { return fs::file_size(file) / (1024.0 * 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  scenario::ScenarioOptions options;
+  options.size = scenario::ScenarioSize::Large;
+  std::string cityHall = argc > 1 ? argv[1] : "";
+  if (cityHall == "prefeitura-grande") {
+    options.cityHall = scenario::CityHallSize::Large;
+  } else if (cityHall == "prefeitura-dez-vezes") {
+    options.cityHall = scenario::CityHallSize::TenTimesLarge;
+  } else if (!cityHall.empty()) {
+    std::fprintf(stderr, "uso: bench_scenario [prefeitura-grande|prefeitura-dez-vezes]\n");
+    return 2;
+  }
   const char* library = std::getenv("INCORPORA_FBCLIENT");
   const std::string libraryName = library && *library ? library : "libfbclient.so.2";
   fs::path dir =
@@ -32,7 +45,7 @@ int main() {
                                 dir / "prefeitura" / "VELU2018.FDB", dir / "TCE_PCASP.FDB"};
 
   auto start = Clock::now();
-  auto description = scenario::describeScenario({1, scenario::ScenarioSize::Large});
+  auto description = scenario::describeScenario(options);
   double describeSeconds = secondsSince(start);
 
   start = Clock::now();
@@ -45,6 +58,9 @@ int main() {
   std::printf("%-40s %10.2f s\n", "describe", describeSeconds);
   std::printf("%-40s %10.2f s  (%lld rows, %.0f rows/s)\n", "create and fill the databases",
               buildSeconds, static_cast<long long>(rows), rows / buildSeconds);
+  std::printf("city hall: %zu allocations of which %d with %d commitments each of its own\n",
+              description.cityHall.allocations.size(), description.cityHall.bulk.allocations,
+              description.cityHall.bulk.commitmentsPerAllocation);
   std::printf("%-40s %10.1f MB\n", "entity database", megabytes(files.entity));
   std::printf("%-40s %10.1f MB\n", "city hall database", megabytes(files.cityHall));
   std::printf("%-40s %10.1f MB\n", "chart-of-accounts database", megabytes(files.chart));
