@@ -1,13 +1,15 @@
 // Scenario builder figures: how long the large scenario (thousands of allocations, hundreds of
 // thousands of commitments) takes to describe and to write, and how big its databases are.
-// Usage: bench_scenario [prefeitura-grande|prefeitura-dez-vezes]
-//   the city hall with hundreds of thousands of commitments of its own, or ten times as many
+// Usage: bench_scenario [minimo|pequeno|grande] [prefeitura-grande|prefeitura-dez-vezes]
+//   the entity's size (large by default), and the city hall with hundreds of thousands of
+//   commitments of its own, or ten times as many
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/db/connection.h"
@@ -28,14 +30,24 @@ double megabytes(const fs::path& file) { return fs::file_size(file) / (1024.0 * 
 int main(int argc, char** argv) {
   scenario::ScenarioOptions options;
   options.size = scenario::ScenarioSize::Large;
-  std::string cityHall = argc > 1 ? argv[1] : "";
-  if (cityHall == "prefeitura-grande") {
-    options.cityHall = scenario::CityHallSize::Large;
-  } else if (cityHall == "prefeitura-dez-vezes") {
-    options.cityHall = scenario::CityHallSize::TenTimesLarge;
-  } else if (!cityHall.empty()) {
-    std::fprintf(stderr, "uso: bench_scenario [prefeitura-grande|prefeitura-dez-vezes]\n");
-    return 2;
+  const std::map<std::string, scenario::ScenarioSize> entities = {
+      {"minimo", scenario::ScenarioSize::Tiny},
+      {"pequeno", scenario::ScenarioSize::Small},
+      {"grande", scenario::ScenarioSize::Large}};
+  const std::map<std::string, scenario::CityHallSize> cityHalls = {
+      {"prefeitura-grande", scenario::CityHallSize::Large},
+      {"prefeitura-dez-vezes", scenario::CityHallSize::TenTimesLarge}};
+  for (int i = 1; i < argc; ++i) {
+    if (entities.contains(argv[i])) {
+      options.size = entities.at(argv[i]);
+    } else if (cityHalls.contains(argv[i])) {
+      options.cityHall = cityHalls.at(argv[i]);
+    } else {
+      std::fprintf(stderr,
+                   "uso: bench_scenario [minimo|pequeno|grande] "
+                   "[prefeitura-grande|prefeitura-dez-vezes]\n");
+      return 2;
+    }
   }
   const char* library = std::getenv("INCORPORA_FBCLIENT");
   const std::string libraryName = library && *library ? library : "libfbclient.so.2";
@@ -52,9 +64,10 @@ int main(int argc, char** argv) {
   std::int64_t rows = scenario::buildScenario(description, files, libraryName);
   double buildSeconds = secondsSince(start);
 
-  std::printf("large scenario: %zu allocations, %zu commitments, %zu liquidations, %zu payments\n",
-              description.entity.allocations.size(), description.entity.commitments.size(),
-              description.entity.liquidations.size(), description.entity.payments.size());
+  std::printf(
+      "scenario: entity with %zu allocations, %zu commitments, %zu liquidations, %zu payments\n",
+      description.entity.allocations.size(), description.entity.commitments.size(),
+      description.entity.liquidations.size(), description.entity.payments.size());
   std::printf("%-40s %10.2f s\n", "describe", describeSeconds);
   std::printf("%-40s %10.2f s  (%lld rows, %.0f rows/s)\n", "create and fill the databases",
               buildSeconds, static_cast<long long>(rows), rows / buildSeconds);
