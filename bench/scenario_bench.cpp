@@ -78,20 +78,24 @@ int main(int argc, char** argv) {
   std::printf("%-40s %10.1f MB\n", "city hall database", megabytes(files.cityHall));
   std::printf("%-40s %10.1f MB\n", "chart-of-accounts database", megabytes(files.chart));
 
-  // What one full pass of the situation procedures costs on that entity.
-  db::ConnectParams params;
-  params.database = files.entity.string();
-  params.user = scenario::kDatabaseUser;
-  db::Connection entity(libraryName, params);
+  // What one full pass of the situation procedures costs on each database.
   const char* queries[][2] = {
       {"CALCULA_SITUACAO, whole year", "SELECT COUNT(*) FROM CALCULA_SITUACAO('31.12.2018')"},
       {"DESPESA_NIVEL, whole year",
        "SELECT COUNT(*) FROM DESPESA_NIVEL('01.01.2018', '31.12.2018')"},
   };
-  for (const auto& [name, sql] : queries) {
-    start = Clock::now();
-    entity.queryOne(sql);
-    std::printf("%-40s %10.2f s\n", name, secondsSince(start));
+  for (const auto& [owner, file] :
+       {std::pair("entity", files.entity), std::pair("city hall", files.cityHall)}) {
+    db::ConnectParams params;
+    params.database = file.string();
+    params.user = scenario::kDatabaseUser;
+    db::Connection conn(libraryName, params);
+    for (const auto& [name, sql] : queries) {
+      start = Clock::now();
+      conn.queryOne(sql);
+      std::printf("%-40s %10.2f s\n", (std::string(name) + ", " + owner).c_str(),
+                  secondsSince(start));
+    }
   }
   fs::remove_all(dir);
   return 0;
