@@ -120,7 +120,7 @@ void buildOnce(const fs::path& folder, const CityHall& cityHall, const fs::path&
   }
   int status = quietly(dir / "configurar.txt", [&] {
     return cli::runConfigurar({(dir / "prefeitura").string(), "sim", ""},
-                              {"--pasta", files.string() + "/"});
+                              {"--pasta", files.string() + "/", "--fornecedor", "1"});
   });
   if (status != 0) throw std::runtime_error("configurar falhou: veja " + dir.string());
   std::ofstream(dir / "pronto");
