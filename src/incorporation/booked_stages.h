@@ -13,6 +13,7 @@ namespace incorpora::incorporation {
 
 class IncorporationDatasets;
 class EarlierCommitments;
+class MonthBudgets;
 struct BookingContext;
 
 // The run's stages that book into the city hall's books today: the allocation sync and raise, the
@@ -37,6 +38,7 @@ class BookedStages : public RunStages {
   ui::Port& ui_;
   std::unique_ptr<IncorporationDatasets> datasets_;
   std::unique_ptr<EarlierCommitments> earlier_;  // the run's situation, read at its first row
+  std::unique_ptr<MonthBudgets> budgets_;        // the month's budgets, read at its first row
 };
 
 }  // namespace incorpora::incorporation
