@@ -7,8 +7,8 @@
 //
 // Usage: bench_incorporation FOLDER
 //   FOLDER keeps the built installations, the file set and the configured city halls: a re-run
-//   reuses them (building both takes several minutes). Each measure runs on a copy of the city
-//   hall.
+//   reuses them (building both takes several minutes). Each run starts from the city halls as
+//   they were built.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -90,6 +90,10 @@ fs::path yearlyDatabase(const fs::path& installation) {
   return installation / "ARQ2018" / "VELU2018.FDB";
 }
 
+// The city hall's database as built and configured: every measure starts from it (the
+// installation's settings name its own folder, so the run happens in place).
+fs::path pristine(const fs::path& database) { return database.string() + ".construida"; }
+
 // The large city hall with the entity (FOLDER/grande), the entity's month 12 (FOLDER/arquivos)
 // and the city hall ten times larger (FOLDER/dez-vezes), each configured for the entity, each
 // built once.
@@ -123,6 +127,8 @@ void buildOnce(const fs::path& folder, const CityHall& cityHall, const fs::path&
                               {"--pasta", files.string() + "/", "--fornecedor", "1"});
   });
   if (status != 0) throw std::runtime_error("configurar falhou: veja " + dir.string());
+  fs::path database = yearlyDatabase(dir / "prefeitura");
+  fs::copy_file(database, pristine(database), fs::copy_options::overwrite_existing);
   std::ofstream(dir / "pronto");
 }
 
@@ -177,10 +183,9 @@ double boundSeconds(const fs::path& database, int rows) {
 }
 
 double run(const fs::path& folder, const CityHall& cityHall, const fs::path& files, int rows) {
-  fs::path work = folder / cityHall.name / "medida";
-  fs::remove_all(work);
-  fs::copy(folder / cityHall.name / "prefeitura", work, fs::copy_options::recursive);
+  fs::path work = folder / cityHall.name / "prefeitura";
   fs::path database = yearlyDatabase(work);
+  fs::copy_file(pristine(database), database, fs::copy_options::overwrite_existing);
   std::printf("%s city hall: %lld commitments, %lld allocations\n", cityHall.name,
               count(database, "SELECT COUNT(*) FROM DESPES"),
               count(database, "SELECT COUNT(*) FROM DESDIS"));
