@@ -173,6 +173,8 @@ int monthRows(const fs::path& files) {
 // The bound for rows bookings, on the city hall's copy (it writes rows of its own).
 double boundSeconds(const fs::path& database, int rows) {
   db::Connection conn(kClientLibrary, embedded(database));
+  // The run leaves the entity locked up to the month's end, where the bound writes.
+  conn.execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
   std::vector<std::int64_t> fichas;
   for (auto rs = conn.query("SELECT FICHA FROM DESDIS WHERE EMPRESA = 2 AND EXTRA = 'N'");
        rs.next();)
