@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
+#include "booking_bound.h"
 #include "incorporation/annulment.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/commitment_booking.h"
@@ -52,40 +53,6 @@ void print(const Pass& p, double boundSeconds) {
               p.name, p.bookings, p.seconds, p.bookings / p.seconds,
               static_cast<double>(p.statements) / p.bookings,
               p.seconds / p.bookings / boundSeconds);
-}
-
-// The rows of one booking written with plain inserts, one commit per booking.
-// Returns the seconds taken.
-double boundRound(db::Connection& conn, const std::vector<std::int64_t>& fichas) {
-  auto start = Clock::now();
-  for (std::int64_t ficha : fichas) {
-    db::Transaction scope(conn);
-    auto pkemp = (*conn.execute("INSERT INTO DESPES (PKEMP, FICHA, CODIF, DATAE, VENCI, VADEM, "
-                                "VAPAG, TPEM, INCORPORADO) VALUES (0, ?, 1, '2018-12-31', "
-                                "'2018-12-31', 100, 30, 'OR', 'B') RETURNING PKEMP",
-                                {ficha})
-                       .returned)[0];
-    conn.execute(
-        "INSERT INTO VIEWLIQ (PKEMP, NUMSUB, DATAE, VADEM, INCORPORADO) VALUES (?, 1, "
-        "'2018-12-31', 60, 'S')",
-        {pkemp});
-    conn.execute(
-        "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, PARCELA, DATAE, VADEM) VALUES (?, "
-        "1, 1, 1, '2018-12-31', 30)",
-        {pkemp});
-    auto ordpg = (*conn.execute("INSERT INTO ORDPAG (ORDPG, CODIF, EMPRESA, DATAE, DTPAG, "
-                                "VALOR, COMP) VALUES (0, 1, 2, '2018-12-31', '2018-12-31', 30, "
-                                "'S') RETURNING ORDPG")
-                       .returned)[0];
-    conn.execute("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB, COMP) VALUES (?, ?, 1, 'N')",
-                 {ordpg, pkemp});
-    conn.execute(
-        "INSERT INTO CHEQORD (CHEQORD, ORDPG, CONTA, CONTAD, CHEQN, DTLAN, VALOR) "
-        "VALUES (0, ?, '5001-7', 1, '000000', '2018-12-31', 30)",
-        {ordpg});
-    scope.commit();
-  }
-  return secondsSince(start);
 }
 
 }  // namespace
@@ -153,7 +120,7 @@ int main(int argc, char** argv) {
         measure(booked, [&] { bookMonth(ficha, month); });
       }
       // Measured beside the bookings, so that both see the same load of the machine.
-      boundSeconds += boundRound(conn, fichas);
+      boundSeconds += bench::boundRound(conn, fichas);
       boundBookings += static_cast<long>(fichas.size());
     }
     for (std::int64_t ficha : fichas) measure(rerun, [&] { bookMonth(ficha, 12); });

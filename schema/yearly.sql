@@ -784,7 +784,9 @@ END^
 
 /* An installment is paid while an order paying it is paid: DESSUB.VAPAG then holds its amount
    and DTPAG the order's payment date (the latest, should several paid orders pay it), else 0
-   and null. Kept on every change of an order's state or of the installments it pays. */
+   and null. Kept on every change of an order's state or of the installments it pays.
+   The plan is fixed: compiled while ORDPAG is still small, the optimiser reads every order
+   for each installment, which makes filling a database quadratic. */
 CREATE PROCEDURE ACERTA_PARCELA_PAGA (PKEMP INTEGER, NUMSUB INTEGER)
 AS
 DECLARE VARIABLE PAGA SMALLINT = 0;
@@ -792,6 +794,7 @@ DECLARE VARIABLE DTPAG DATE;
 BEGIN
   SELECT FIRST 1 1, O.DTPAG FROM SUBORD L JOIN ORDPAG O ON O.ORDPG = L.ORDPG
     WHERE L.PKEMP = :PKEMP AND L.NUMSUB = :NUMSUB AND O.COMP = 'S'
+    PLAN SORT (JOIN (L INDEX (IDX_SUBORD_PARCELA), O INDEX (PK_ORDPAG)))
     ORDER BY O.DTPAG DESC NULLS LAST
     INTO :PAGA, :DTPAG;
   UPDATE DESSUB SET VAPAG = IIF(:PAGA = 1, VADEM, 0), DTPAG = :DTPAG

@@ -31,6 +31,7 @@ BookingContext BookedStages::context(const RunContext& run) {
 
 void BookedStages::syncAllocations(RunContext& run) {
   earlier_.reset();
+  budgets_.reset();
   if (!run.EMPRESASTR.empty()) syncAllocationBudgets(dm_.Conexao.db(), std::stoll(run.EMPRESASTR));
 }
 
@@ -68,7 +69,8 @@ void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Datas
 
 void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
   BookingContext ctx = context(run);
-  incorporation::bookBudgetRow(ctx, run, row);
+  if (!budgets_) budgets_ = std::make_unique<MonthBudgets>(ctx, run);
+  incorporation::bookBudgetRow(ctx, run, *budgets_, row);
 }
 
 void BookedStages::incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) {

@@ -13,6 +13,7 @@ namespace incorpora::incorporation {
 
 class IncorporationDatasets;
 class EarlierCommitments;
+class MonthBudgets;
 struct BookingContext;
 
 // Every stage of the run, booking into the city hall's books. Each booking writes its own rows,
@@ -40,6 +41,7 @@ class BookedStages : public RunStages {
   std::unique_ptr<IncorporationDatasets> datasets_;
   // The run's situation (months after January), read at its first row that needs it.
   std::unique_ptr<EarlierCommitments> earlier_;
+  std::unique_ptr<MonthBudgets> budgets_;  // the month's budgets, read at its first row
 };
 
 }  // namespace incorpora::incorporation

@@ -20,25 +20,11 @@ text::Currency cents(const dataset::Dataset& row, const char* field) {
 
 std::int64_t number(const std::string& text) { return text.empty() ? 0 : std::stoll(text); }
 
-// The initial budgets of the entity's rows of the month sharing the row's unit, programme and
-// category.
-std::vector<text::Currency> monthBudgets(BookingContext& ctx, const RunContext& run,
-                                         const EntityAllocation& a) {
-  std::vector<text::Currency> budgets;
-  if (a.QUANTAS <= 1) return budgets;
-  dataset::Dataset same;
-  FileSetFolder(ctx.dm.app(), run.folder)
-      .load(same, interchange::kSummaryFile,
-            "CODLO='" + a.CODLO + "' AND CFPRO='" + a.CFPRO + "' AND CATEC='" + a.CATEC +
-                "' AND MES=" + std::to_string(run.month));
-  for (same.first(); !same.eof(); same.next()) budgets.push_back(same.value("DOTAC").asCurrency());
-  return budgets;
-}
-
-void bookCommitment(BookingContext& ctx, const RunContext& run, const dataset::Dataset& row) {
+void bookCommitment(BookingContext& ctx, const RunContext& run, const MonthBudgets& budgets,
+                    const dataset::Dataset& row) {
   const EntityAllocation a = entityAllocation(row);
   auto ficha = matchBudgetAllocation(ctx.dm.Conexao.db(), &ctx.ui, a, run.ExecutionLevel,
-                                     run.EMPRESASTR, monthBudgets(ctx, run, a));
+                                     run.EMPRESASTR, budgets.of(a));
   if (!ficha) return;
   GERAEMPENHOBAIXA(ctx, "OR", std::to_string(*ficha), run.settings.CONTA,
                    cents(row, "VADEM_ACUMULADO"), cents(row, "LIQ_ACUMULADO"),
@@ -56,9 +42,26 @@ void bookRevenue(BookingContext& ctx, const RunContext& run, const dataset::Data
 
 }  // namespace
 
-void bookBudgetRow(BookingContext& ctx, const RunContext& run, const dataset::Dataset& row) {
+MonthBudgets::MonthBudgets(BookingContext& ctx, const RunContext& run) {
+  dataset::Dataset rows;
+  FileSetFolder(ctx.dm.app(), run.folder)
+      .load(rows, interchange::kSummaryFile, "MES=" + std::to_string(run.month));
+  for (rows.first(); !rows.eof(); rows.next()) {
+    const EntityAllocation a = entityAllocation(rows);
+    budgets_[{a.CODLO, a.CFPRO, a.CATEC}].push_back(rows.value("DOTAC").asCurrency());
+  }
+}
+
+std::vector<text::Currency> MonthBudgets::of(const EntityAllocation& a) const {
+  if (a.QUANTAS <= 1) return {};
+  auto found = budgets_.find({a.CODLO, a.CFPRO, a.CATEC});
+  return found == budgets_.end() ? std::vector<text::Currency>{} : found->second;
+}
+
+void bookBudgetRow(BookingContext& ctx, const RunContext& run, const MonthBudgets& budgets,
+                   const dataset::Dataset& row) {
   if (run.EMPRESASTR.empty()) return;
-  if (!row.value("CODLO").asText().empty()) bookCommitment(ctx, run, row);
+  if (!row.value("CODLO").asText().empty()) bookCommitment(ctx, run, budgets, row);
   if (!row.value("CODRE").asText().empty()) bookRevenue(ctx, run, row);
 }
 

@@ -32,6 +32,14 @@ std::unique_ptr<db::Connection> createDatabase(const std::filesystem::path& file
   return db::Connection::create(clientLibrary, params);
 }
 
+std::int64_t writeYearlyDatabase(const Scenario& scenario, const Books& books,
+                                 const std::filesystem::path& file,
+                                 const std::string& clientLibrary) {
+  auto conn = createDatabase(file, clientLibrary);
+  createYearlyObjects(*conn);
+  return writeBooks(scenario, books, *conn);
+}
+
 }  // namespace
 
 std::int64_t writeBooks(const Scenario& scenario, const Books& books, db::Connection& conn) {
@@ -45,16 +53,14 @@ std::int64_t writeBooks(const Scenario& scenario, const Books& books, db::Connec
 
 std::int64_t buildScenario(const Scenario& scenario, const ScenarioFiles& files,
                            const std::string& clientLibrary) {
-  auto chart = createDatabase(files.chart, clientLibrary);
-  createChartObjects(*chart);
-  std::int64_t rows = 0;
-  for (auto [file, books] :
-       {std::pair(files.entity, &scenario.entity), std::pair(files.cityHall, &scenario.cityHall)}) {
-    auto conn = createDatabase(file, clientLibrary);
-    createYearlyObjects(*conn);
-    rows += writeBooks(scenario, *books, *conn);
-  }
-  return rows;
+  std::int64_t rows = buildCityHall(scenario, files.cityHall, files.chart, clientLibrary);
+  return rows + writeYearlyDatabase(scenario, scenario.entity, files.entity, clientLibrary);
+}
+
+std::int64_t buildCityHall(const Scenario& scenario, const std::filesystem::path& cityHall,
+                           const std::filesystem::path& chart, const std::string& clientLibrary) {
+  createChartObjects(*createDatabase(chart, clientLibrary));
+  return writeYearlyDatabase(scenario, scenario.cityHall, cityHall, clientLibrary);
 }
 
 }  // namespace incorpora::scenario

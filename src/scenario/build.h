@@ -30,4 +30,8 @@ struct ScenarioFiles {
 std::int64_t buildScenario(const Scenario& scenario, const ScenarioFiles& files,
                            const std::string& clientLibrary);
 
+// The city hall's database and the chart of accounts alone, created anew and filled.
+std::int64_t buildCityHall(const Scenario& scenario, const std::filesystem::path& cityHall,
+                           const std::filesystem::path& chart, const std::string& clientLibrary);
+
 }  // namespace incorpora::scenario

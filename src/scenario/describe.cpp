@@ -300,6 +300,36 @@ void describeCityHall(Scenario& scenario, Random& random) {
   }
 }
 
+// A large city hall's own execution: allocations of its own units, programmes and elements,
+// whose commitments the writer makes up (BulkExecution).
+void describeOwnExecution(Scenario& scenario) {
+  const bool tenTimes = scenario.options.cityHall == CityHallSize::TenTimesLarge;
+  const int allocations = tenTimes ? 10'000 : 1'000;
+  constexpr int kUnits = 20;
+  Books& city = scenario.cityHall;
+  Random random(scenario.options.seed ^ 0x5eed0c17'4a11ULL);
+  for (int i = 0; i < kUnits; ++i) {
+    char codlo[16];
+    std::snprintf(codlo, sizeof codlo, "02%02d00", 3 + i);
+    city.units.push_back({codlo, "SECRETARIA " + std::to_string(3 + i)});
+  }
+  constexpr int kFirstFicha = 100'001;
+  for (int i = 0; i < allocations; ++i) {
+    Allocation own;
+    own.ficha = kFirstFicha + i;
+    own.company = city.owner.code;
+    own.codlo = city.units[city.units.size() - kUnits + i % kUnits].codlo;
+    own.catec = kElements[(i / kUnits) % kElementCount];
+    char cfpro[32];
+    std::snprintf(cfpro, sizeof cfpro, "04.122.%04d.%04d", 1 + i / 1000,
+                  2001 + i / (kUnits * kElementCount));
+    own.cfpro = cfpro;
+    own.budget = budgetAmount(random);
+    city.allocations.push_back(own);
+  }
+  city.bulk = {kFirstFicha, allocations, 150, random.next()};
+}
+
 }  // namespace
 
 Scenario describeScenario(const ScenarioOptions& options) {
@@ -319,6 +349,7 @@ Scenario describeScenario(const ScenarioOptions& options) {
   describeCityHall(scenario, random);
   describeJournalAndCash(scenario.cityHall, 2, options.year, random);
   describeBreakage(entity, options.breakage, options.year);
+  if (options.cityHall != CityHallSize::Few) describeOwnExecution(scenario);
   return scenario;
 }
 

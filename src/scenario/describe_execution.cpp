@@ -80,20 +80,25 @@ Sizes sizesOf(ScenarioSize size) {
 
 // Commitments take at most 75% of an allocation's budget and amendments reduce it by at most
 // 20% (describeAmendments), so no balance goes negative in any month.
-void describeBudgetExecution(Books& books, const Sizes& sizes, int year, Random& random) {
+void describeAllocationExecution(Books& books, const Allocation& allocation, int commitments,
+                                 int year, Random& random) {
   const int suppliers = static_cast<int>(books.suppliers.size());
+  std::int64_t share = allocation.budget.toScaled(2) * 7 / 10 / commitments;
+  for (int i = 0; i < commitments; ++i) {
+    Commitment commitment;
+    commitment.ficha = allocation.ficha;
+    commitment.date = randomDay(random, year);
+    commitment.catec = detailed(allocation.catec, random.chance(60) ? "01" : "02");
+    commitment.amount = cents(share * random.between(50, 100) / 100);
+    commitment.supplier = static_cast<int>(random.between(2, suppliers));
+    commitAndExecute(books, commitment, random, year);
+  }
+}
+
+void describeBudgetExecution(Books& books, const Sizes& sizes, int year, Random& random) {
   for (const Allocation& allocation : books.allocations) {
-    if (allocation.extra) continue;
-    std::int64_t share = allocation.budget.toScaled(2) * 7 / 10 / sizes.commitmentsPerAllocation;
-    for (int i = 0; i < sizes.commitmentsPerAllocation; ++i) {
-      Commitment commitment;
-      commitment.ficha = allocation.ficha;
-      commitment.date = randomDay(random, year);
-      commitment.catec = detailed(allocation.catec, random.chance(60) ? "01" : "02");
-      commitment.amount = cents(share * random.between(50, 100) / 100);
-      commitment.supplier = static_cast<int>(random.between(2, suppliers));
-      commitAndExecute(books, commitment, random, year);
-    }
+    if (!allocation.extra)
+      describeAllocationExecution(books, allocation, sizes.commitmentsPerAllocation, year, random);
   }
   // A month whose movement on an allocation and category is only an annulment: its committed
   // amount of the month is negative.

@@ -19,6 +19,10 @@ struct Sizes {
 Sizes sizesOf(ScenarioSize size);
 
 // The movements of the entity's year (describe_execution.cpp).
+// One allocation's commitments over the year, each with its liquidation, payment and annulment
+// as chance has it, keyed after the books' last commitment.
+void describeAllocationExecution(Books& books, const Allocation& allocation, int commitments,
+                                 int year, Random& random);
 void describeBudgetExecution(Books& books, const Sizes& sizes, int year, Random& random);
 void describeCarriedOver(Books& books, const Sizes& sizes, int year, Random& random);
 void describeExtraBudget(Books& books, int year, Random& random);

@@ -39,4 +39,13 @@ DemoInstallation createDemoInstallation(const fs::path& dir, const Scenario& sce
   return demo;
 }
 
+Installation createCityHallInstallation(const fs::path& dir, const Scenario& scenario,
+                                        const std::string& clientLibrary) {
+  const int year = scenario.options.year;
+  Installation cityHall = installationIn(dir / "prefeitura", year);
+  buildCityHall(scenario, cityHall.yearlyDatabase, cityHall.chart, clientLibrary);
+  writeSettings(cityHall, year, clientLibrary);
+  return cityHall;
+}
+
 }  // namespace incorpora::scenario

@@ -29,4 +29,8 @@ struct DemoInstallation {
 DemoInstallation createDemoInstallation(const std::filesystem::path& dir, const Scenario& scenario,
                                         const std::string& clientLibrary);
 
+// The city hall alone, into DIR/prefeitura, e.g. beside another city hall for the same entity.
+Installation createCityHallInstallation(const std::filesystem::path& dir, const Scenario& scenario,
+                                        const std::string& clientLibrary);
+
 }  // namespace incorpora::scenario

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <map>
 
 #include "scenario/books_writer.h"
+#include "scenario/describe_parts.h"
 
 namespace incorpora::scenario {
 namespace {
@@ -76,9 +78,9 @@ void writeLiquidations(const Books& books, BatchWriter& out) {
 
 // Each installment has its own payment order, the order's link and its bank movement; a paid
 // installment carries its amount and payment date, as the schema's trigger keeps them.
-void writePayments(const Books& books, BatchWriter& out) {
+// Orders are numbered on from order.
+void writePayments(const Books& books, BatchWriter& out, int& order) {
   const BankAccount& account = books.accounts.front();
-  int order = 0;
   for (const Payment& p : books.payments) {
     ++order;
     db::Value paidOn = p.paid ? db::Value(p.date) : db::Value();
@@ -128,12 +130,50 @@ void writeRevenueJournalAndCash(const Books& books, BatchWriter& out) {
   }
 }
 
+void shiftKeys(Books& books, int offset) {
+  for (Commitment& c : books.commitments) {
+    c.pkemp += offset;
+    if (c.annuls != 0) c.annuls += offset;
+  }
+  for (Liquidation& l : books.liquidations) l.pkemp += offset;
+  for (Payment& p : books.payments) p.pkemp += offset;
+}
+
+// A few allocations at a time, keyed after the commitments and orders already written.
+void writeBulkExecution(const Scenario& scenario, const Books& books, int& order,
+                        BatchWriter& out) {
+  constexpr int kAllocationsAtOnce = 50;
+  const BulkExecution& bulk = books.bulk;
+  Random random(bulk.seed);
+  int lastKey = books.commitments.empty() ? 0 : books.commitments.back().pkemp;
+  auto first = std::find_if(books.allocations.begin(), books.allocations.end(),
+                            [&](const Allocation& a) { return a.ficha == bulk.firstFicha; });
+  for (int done = 0; done < bulk.allocations; done += kAllocationsAtOnce) {
+    Books chunk;
+    chunk.owner = books.owner;
+    chunk.accounts = books.accounts;
+    chunk.suppliers = books.suppliers;
+    int count = std::min(kAllocationsAtOnce, bulk.allocations - done);
+    chunk.allocations.assign(first + done, first + done + count);
+    for (const Allocation& allocation : chunk.allocations)
+      describeAllocationExecution(chunk, allocation, bulk.commitmentsPerAllocation,
+                                  scenario.options.year, random);
+    shiftKeys(chunk, lastKey);
+    lastKey = chunk.commitments.back().pkemp;
+    writeCommitments(chunk, out);
+    writeLiquidations(chunk, out);
+    writePayments(chunk, out, order);
+  }
+}
+
 }  // namespace
 
-void writeMovements(const Scenario&, const Books& books, BatchWriter& out) {
+void writeMovements(const Scenario& scenario, const Books& books, BatchWriter& out) {
+  int order = 0;
   writeCommitments(books, out);
   writeLiquidations(books, out);
-  writePayments(books, out);
+  writePayments(books, out, order);
+  if (books.bulk.allocations > 0) writeBulkExecution(scenario, books, order, out);
   writeRevenueJournalAndCash(books, out);
 }
 

@@ -16,6 +16,10 @@ using text::Date;
 // allocations, hundreds of thousands of commitments) for benchmarks.
 enum class ScenarioSize { Tiny, Small, Large };
 
+// How many books of its own the city hall keeps beside the entity's: a few, or (for benchmarks)
+// hundreds of thousands of commitments on allocations of its own, or ten times as many.
+enum class CityHallSize { Few, Large, TenTimesLarge };
+
 // A scenario whose entity breaks one rule of the checks made before files are generated.
 enum class Breakage {
   None,
@@ -30,6 +34,7 @@ struct ScenarioOptions {
   ScenarioSize size = ScenarioSize::Tiny;
   Breakage breakage = Breakage::None;
   int year = 2018;
+  CityHallSize cityHall = CityHallSize::Few;
 };
 
 struct Company {
@@ -171,6 +176,15 @@ struct CashEntry {
   Currency value;
 };
 
+// Commitments, liquidations and payments on a run of allocations, made up by the writer
+// allocation by allocation: a large city hall's execution does not fit in memory as rows.
+struct BulkExecution {
+  int firstFicha = 0;
+  int allocations = 0;  // 0: none
+  int commitmentsPerAllocation = 0;
+  std::uint64_t seed = 0;
+};
+
 // One database's registers and movements.
 struct Books {
   Company owner;
@@ -192,6 +206,7 @@ struct Books {
   std::vector<ChartAccount> chart;
   std::vector<Posting> journal;
   std::vector<CashEntry> cashBook;
+  BulkExecution bulk;
 };
 
 // An entity (a city council) with a year of budget execution, and the city hall that

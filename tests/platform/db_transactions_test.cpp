@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/db/statement_counts.h"
 #include "platform/db/transaction.h"
 #include "support/test_database.h"
 
@@ -194,6 +195,16 @@ TEST_F(DbTransactions, TableReadThroughCachedStatementsCanBeDropped) {
   db().queryOne("SELECT NOME FROM T WHERE ID = ?", {1});
   db().execute("DROP TABLE T");
   EXPECT_FALSE(db().queryOne("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"));
+}
+
+TEST_F(DbTransactions, StatementsAreCountedByTextOverEveryConnectionOfTheProcess) {
+  auto before = db::statement_counts::containing("FROM T WHERE ID = ?");
+  auto total = db::statement_counts::total();
+  db().queryOne("SELECT NOME FROM T WHERE ID = ?", {1});
+  other_->queryOne("SELECT NOME FROM T WHERE ID = ?", {2});
+  db().execute("INSERT INTO T VALUES (1, 'a')");
+  EXPECT_EQ(db::statement_counts::containing("FROM T WHERE ID = ?") - before, 2u);
+  EXPECT_EQ(db::statement_counts::total() - total, 3u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace incorpora::testing {
 namespace {
 
 using scenario::Breakage;
+using scenario::CityHallSize;
 using scenario::ScenarioSize;
 
 // The checks the generator makes before writing a file set, by name.
@@ -172,6 +173,44 @@ TEST(Scenario, IsDeterministicFromItsSeed) {
   };
   EXPECT_EQ(fingerprint(3), fingerprint(3));
   EXPECT_NE(fingerprint(3), fingerprint(4));
+}
+
+TEST(Scenario, LargeCityHallAddsAYearOfItsOwnWrittenInBatchesAndLeavesTheRestAsItWas) {
+  auto few = scenario::describeScenario({1, ScenarioSize::Tiny, Breakage::None, 2018});
+  auto large = scenario::describeScenario(
+      {1, ScenarioSize::Tiny, Breakage::None, 2018, CityHallSize::Large});
+  auto commitments = [](const scenario::Books& books) {
+    text::Currency total;
+    for (const auto& c : books.commitments) total += c.amount;
+    return std::pair(books.commitments.size(), total);
+  };
+  EXPECT_EQ(commitments(large.entity), commitments(few.entity));
+  EXPECT_EQ(large.cityHall.allocations.size(), few.cityHall.allocations.size() + 1000);
+  EXPECT_EQ(few.cityHall.bulk.allocations, 0);
+
+  // Fewer than the benchmark's, still over several batches of allocations.
+  large.cityHall.bulk.allocations = 120;
+  large.cityHall.bulk.commitmentsPerAllocation = 4;
+  auto city = freshAccountingDatabase();
+  scenario::writeBooks(large, large.cityHall, *city);
+  EXPECT_TRUE(brokenRules(*city, 2018).empty());
+  const char* own = "FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA WHERE D.EMPRESA = 1 ";
+  EXPECT_EQ(count(*city, std::string("SELECT COUNT(*) ") + own + "AND P.TPEM <> 'AN'"), 480);
+  EXPECT_EQ(count(*city, std::string("SELECT COUNT(DISTINCT P.FICHA) ") + own), 120);
+  EXPECT_EQ(count(*city, std::string("SELECT COUNT(DISTINCT EXTRACT(MONTH FROM P.DATAE)) ") + own),
+            12);
+  // Every annulment annuls a commitment of its own allocation.
+  EXPECT_GT(count(*city, "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'AN'"), 0);
+  EXPECT_EQ(count(*city,
+                  "SELECT COUNT(*) FROM DESPES A LEFT JOIN DESPES O ON O.PKEMP = A.PKEMPA "
+                  "WHERE A.TPEM = 'AN' AND (O.FICHA IS NULL OR O.FICHA <> A.FICHA)"),
+            0);
+  // Each payment has its own order, linked to an installment of its commitment.
+  EXPECT_GT(count(*city, "SELECT COUNT(*) FROM ORDPAG WHERE EMPRESA = 1"), 0);
+  EXPECT_EQ(count(*city,
+                  "SELECT COUNT(*) FROM ORDPAG O WHERE NOT EXISTS (SELECT 1 FROM SUBORD S JOIN "
+                  "DESSUB B ON B.PKEMP = S.PKEMP AND B.NUMSUB = S.NUMSUB WHERE S.ORDPG = O.ORDPG)"),
+            0);
 }
 
 TEST(Scenario, BuildsTheThreeDatabasesForTheProgramsUser) {

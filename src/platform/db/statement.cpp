@@ -4,6 +4,7 @@
 #include "platform/db/client_library.h"
 #include "platform/db/connection.h"
 #include "platform/db/session.h"
+#include "platform/db/statement_counts.h"
 
 namespace incorpora::db {
 namespace {
@@ -394,6 +395,7 @@ ExecResult Statement::execute(const Params& params) {
   try {
     Status st(*session_->lib);
     ++session_->statementsRun;
+    statement_counts::add(sql_);
     Handle<Firebird::ITransaction> own;
     Firebird::ITransaction* tx = transactionFor(own);
     std::vector<unsigned char> in = packParams(params, tx);
@@ -418,6 +420,7 @@ ResultSet Statement::open(const Params& params) {
   try {
     Status st(*session_->lib);
     ++session_->statementsRun;
+    statement_counts::add(sql_);
     Handle<Firebird::ITransaction> own;
     Firebird::ITransaction* tx = transactionFor(own);
     std::vector<unsigned char> in = packParams(params, tx);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace incorpora::db {
+
+// How often each SQL text was executed or opened, over every connection of the process, so that
+// a benchmark can count the statements of a whole command (second attachments included).
+namespace statement_counts {
+
+void add(const std::string& sql);
+std::uint64_t total();
+// Executions of the texts that contain word, e.g. a procedure's name.
+std::uint64_t containing(std::string_view word);
+
+}  // namespace statement_counts
+
+}  // namespace incorpora::db
