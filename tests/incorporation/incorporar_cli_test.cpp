@@ -56,7 +56,7 @@ TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
   setVersion(folder / "arquivos" / "INCORPVER.XML", "8.21.25.4");
   release();
   std::string files = fileSetFolder();
-  CliResult done = cli("--sim incorporar --pasta '" + files + "' --mes 2");
+  CliResult done = incorporate(files, 2);
   EXPECT_EQ(done.status, 0) << done.out;
   EXPECT_NE(done.out.find("Versão na entidade: 8.21.25.4"), std::string::npos) << done.out;
   EXPECT_NE(done.out.find("[Atenção] FIM DA INCORPORAÇÃO DO MES DE \"Fevereiro\"."),
@@ -100,7 +100,7 @@ TEST_F(IncorporarCli, BooksTheJournalShowsTheVerdictAndUndoes) {
   start();
   release();
   std::string files = fileSetFolder();
-  CliResult done = cli("--sim incorporar --pasta '" + files + "' --mes 2");
+  CliResult done = incorporate(files, 2);
   ASSERT_EQ(done.status, 0) << done.out;
   std::size_t shown = done.out.find("<FrmChekInc>");
   ASSERT_NE(shown, std::string::npos) << done.out;
