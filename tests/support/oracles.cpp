@@ -356,8 +356,8 @@ Differences amendments(db::Connection& cityHall, const Entity& entity, int month
   std::map<std::int64_t, std::vector<Currency>> rows;
   for (db::ResultSet rs = cityHall.query(
            "SELECT A.DESALD_INCORPA, A.VALOR FROM DESALD A JOIN DESDIS D ON D.FICHA = A.FICHA "
-           "WHERE D.EMPRESA = ? AND A.DESALD_INCORPA IS NOT NULL",
-           {entity.company});
+           "WHERE D.EMPRESA = ? AND A.DESALD_INCORPA IS NOT NULL AND A.DTLAN <= ?",
+           {entity.company, lastDay(entity, month)});
        rs.next();)
     rows[rs[0].asInt()].push_back(rs[1].asCurrency());
   const std::map<std::int64_t, Currency> lines = incorporatedLines(entity, month);
