@@ -228,28 +228,6 @@ std::map<std::int64_t, Currency> incorporatedLines(const Entity& entity, int mon
   return out;
 }
 
-// Keys the database gives each new row of a table a run replaces as a whole (a journal month).
-bool regeneratedKey(const std::string& table, const db::Column& column) {
-  return table == "CONDIA_TCE" && column.name == "SEQUENCIA";
-}
-
-// A table's rows as sorted lines under its name.
-std::string dump(db::Connection& db, const std::string& table, const std::string& where,
-                 const db::Params& params) {
-  std::vector<std::string> lines;
-  for (db::ResultSet rs = db.query("SELECT * FROM " + table + where, params); rs.next();) {
-    std::string line;
-    for (std::size_t i = 0; i < rs.columns().size(); ++i)
-      if (!regeneratedKey(table, rs.columns()[i]))
-        line += (rs[i].isNull() ? "<null>" : rs[i].asText()) + "|";
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string out = "# " + table + "\n";
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 }  // namespace
 
 std::string listed(const Differences& differences) {
