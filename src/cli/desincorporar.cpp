@@ -10,6 +10,7 @@
 #include "incorporation/credit_orders.h"
 #include "incorporation/deincorporation.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_folder.h"
 
 namespace incorpora::cli {
 namespace {
@@ -36,8 +37,8 @@ int runDesincorporar(const GlobalOptions& options, const Args& args) {
         .year = std::stoi(session.dm().ClientText("MEXER")),
         .present =
             [&] {
-              return std::filesystem::exists(std::filesystem::path(parsed.folder) /
-                                             interchange::kSummaryFile);
+              return interchange::FileSetFolder(session.dm().app(), parsed.folder)
+                  .exists(interchange::kSummaryFile);
             },
         .ORDENS_CREDITO = incorporation::CreditOrderReconciliation(session.dm(), session.ui()),
         .BtnCancelarTag = &cancelTag};

@@ -5,6 +5,7 @@
 #include "cli/session.h"
 #include "incorporation/booked_stages.h"
 #include "incorporation/frm_incorpora.h"
+#include "platform/text/number_format.h"
 #include "settings/frm_config.h"
 #include "verification/comparison.h"
 #include "verification/frm_chek_inc.h"
@@ -55,14 +56,24 @@ void connectSettings(incorporation::TFRMINCORPORA& form, Session& session) {
   };
 }
 
-// The verification screen at the end of a run prints its verdict line.
+// The verification screen at the end of a run prints its verdict and the rows that differ: the
+// run's own judgement of the books it wrote. `differing` stays -1 when nothing was compared.
 void connectVerification(incorporation::TFRMINCORPORA& form, Session& session,
-                         verification::TFrmChekInc& check) {
-  form.ShowVerificationScreen = [&session, &check](const std::string& folder, int month) {
-    check.Prepare(folder, month, std::stoi(session.dm().ClientText("MEXER")));
-    session.ui().drive<verification::TFrmChekInc>([](verification::TFrmChekInc& shown) {
-      if (shown.RightOpen())
-        std::cout << verification::VerdictText(verification::Compare(shown)) << "\n";
+                         verification::TFrmChekInc& check, int& differing) {
+  form.ShowVerificationScreen = [&session, &check, &differing](const std::string& folder, int month,
+                                                               auto files) {
+    check.Prepare(folder, month, std::stoi(session.dm().ClientText("MEXER")), std::move(files));
+    session.ui().drive<verification::TFrmChekInc>([&differing](verification::TFrmChekInc& shown) {
+      if (shown.RightOpen()) {
+        verification::Comparison comparison = verification::Compare(shown);
+        for (const auto& row : comparison.rows)
+          if (!row.byDesign && !row.agrees())
+            std::cout << "  DIFERE | " << row.pair << " | " << row.key << " | " << row.measure
+                      << " | arquivo " << text::formatFloat("#,0.00", row.file) << " | prefeitura "
+                      << text::formatFloat("#,0.00", row.books) << "\n";
+        differing = comparison.differing();
+        std::cout << verification::VerdictText(comparison) << "\n";
+      }
       shown.ModalResult = ui::Answer::Ok;
     });
     session.ui().showModal(check);
@@ -88,7 +99,8 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
     verification::TFrmChekInc check(session.dm(), session.ui());
     form.Stages = std::make_shared<incorporation::BookedStages>(session.dm(), session.ui());
     connectSettings(form, session);
-    connectVerification(form, session, check);
+    int differing = -1;
+    connectVerification(form, session, check, differing);
     form.FormShow();
     form.ComboBox1 = a.folder;
     form.CheckFileSetVersion();
@@ -109,7 +121,11 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
       form.chdiarioClick();
     }
     form.btngerarClick();
-    return form.Incorporated ? 0 : 1;
+    // A run that finished over books that disagree with the files has not incorporated them.
+    if (form.Incorporated && differing > 0)
+      std::cout << "[Atenção] A incorporação terminou, mas " << differing
+                << " grupos dos livros diferem dos arquivos.\n";
+    return form.Incorporated && differing <= 0 ? 0 : 1;
   });
   writeReports(session.ui().reports(), a.reports);
   return status;

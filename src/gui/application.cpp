@@ -43,8 +43,8 @@ void connectScreens(MainForm& form, app::TDM& dm, QtUi& ui) {
   };
   form.verification = std::make_unique<verification::TFrmChekInc>(dm, ui);
   f.ShowVerificationScreen = [check = form.verification.get(), &dm, &ui](const std::string& folder,
-                                                                         int month) {
-    check->Prepare(folder, month, std::stoi(dm.ClientText("MEXER")));
+                                                                         int month, auto files) {
+    check->Prepare(folder, month, std::stoi(dm.ClientText("MEXER")), std::move(files));
     ui.showModal(*check);
   };
 }

@@ -13,7 +13,7 @@
 #include "incorporation/earlier_commitments.h"
 #include "incorporation/extra_allocation.h"
 #include "incorporation/extra_budget_pass.h"
-#include "incorporation/file_set_folder.h"
+#include "interchange/file_set_reader.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/journal.h"
 #include "interchange/file_set.h"
@@ -40,8 +40,7 @@ void BookedStages::syncAllocations(RunContext& run) {
 void BookedStages::raiseNegativeCommitments(RunContext& run) {
   if (run.EMPRESASTR.empty()) return;
   dataset::Dataset rows;
-  FileSetFolder(dm_.app(), run.folder)
-      .load(rows, interchange::kSummaryFile,
+  run.files->load(rows, interchange::kSummaryFile,
             "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND VADEM < 0 AND MES=" +
                 std::to_string(run.month));
   db::Connection& conn = dm_.Conexao.db();
@@ -90,7 +89,7 @@ void BookedStages::incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) {
 }
 
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {
-  JournalRun journal{run.folder, std::stoi(run.FiscalYear)};
+  JournalRun journal{run.files, std::stoi(run.FiscalYear)};
   journal.progress = [&BAR5](int position, int max) {
     BAR5.Max = max;
     BAR5.Position = position;

@@ -6,7 +6,7 @@
 #include "common/rounding.h"
 #include "incorporation/allocation_search.h"
 #include "incorporation/commitment_booking.h"
-#include "incorporation/file_set_folder.h"
+#include "interchange/file_set_reader.h"
 #include "incorporation/revenue_booking.h"
 #include "interchange/file_set.h"
 
@@ -44,8 +44,7 @@ void bookRevenue(BookingContext& ctx, const RunContext& run, const dataset::Data
 
 MonthBudgets::MonthBudgets(BookingContext& ctx, const RunContext& run) {
   dataset::Dataset rows;
-  FileSetFolder(ctx.dm.app(), run.folder)
-      .load(rows, interchange::kSummaryFile, "MES=" + std::to_string(run.month));
+  run.files->load(rows, interchange::kSummaryFile, "MES=" + std::to_string(run.month));
   for (rows.first(); !rows.eof(); rows.next()) {
     const EntityAllocation a = entityAllocation(rows);
     budgets_[{a.CODLO, a.CFPRO, a.CATEC}].push_back(rows.value("DOTAC").asCurrency());

@@ -13,7 +13,7 @@
 #include "incorporation/carried_over_defaults.h"
 #include "incorporation/carried_over_lookup.h"
 #include "incorporation/carried_over_payment.h"
-#include "incorporation/file_set_folder.h"
+#include "interchange/file_set_reader.h"
 #include "interchange/file_set.h"
 
 namespace incorpora::incorporation {
@@ -38,8 +38,7 @@ Currency amount(const dataset::Dataset& rows, const char* field) {
 
 std::vector<GroupRow> monthRows(BookingContext& ctx, const RunContext& run) {
   dataset::Dataset rows;
-  FileSetFolder(ctx.dm.app(), run.folder)
-      .load(rows, interchange::kCarriedOverFile, "MES_LANC=" + std::to_string(run.month));
+  run.files->load(rows, interchange::kCarriedOverFile, "MES_LANC=" + std::to_string(run.month));
   std::vector<GroupRow> out;
   for (rows.first(); !rows.eof(); rows.next())
     out.push_back({rows.value("PROCESSADO").asText(),

@@ -9,7 +9,7 @@
 #include "incorporation/amendment_messages.h"
 #include "incorporation/category_forms.h"
 #include "incorporation/column_checks.h"
-#include "incorporation/file_set_folder.h"
+#include "interchange/file_set_reader.h"
 #include "incorporation/incorporation_datasets.h"
 #include "interchange/file_set.h"
 
@@ -59,9 +59,8 @@ class DecreeLoop {
       : ctx_(ctx), ds_(ctx.datasets), run_(run), bar_(bar) {}
 
   void run() {
-    FileSetFolder folder(ctx_.dm.app(), run_.folder);
-    folder.load(decrees_, interchange::kDecreeFile, " DTLAN<='" + run_.MonthEndText + "'");
-    folder.load(lines_, interchange::kAmendmentsFile, {}, "VALOR", true);
+    run_.files->load(decrees_, interchange::kDecreeFile, " DTLAN<='" + run_.MonthEndText + "'");
+    run_.files->load(lines_, interchange::kAmendmentsFile, {}, "VALOR", true);
     bar_.Max = decrees_.recordCount();
     for (decrees_.first(); !decrees_.eof(); decrees_.next()) {
       run_.checkCancel();

@@ -7,10 +7,12 @@
 #include "app/tdm.h"
 #include "common/entity_locks.h"
 #include "common/frm_aguarde_vista.h"
+#include "common/month_marks.h"
 #include "incorporation/deincorporation_sql.h"
 #include "incorporation/entity_claim.h"
 #include "incorporation/viewliq_trigger.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 #include "platform/dataset/packet.h"
 #include "platform/db/transaction.h"
 
@@ -151,14 +153,10 @@ bool Undo::gates() {
 }
 
 std::optional<std::string> Undo::fileUnit() {
-  dataset::Dataset incorpa;
-  dataset::loadFromFile(incorpa,
-                        std::filesystem::path(request_.folder) / interchange::kSummaryFile);
-  incorpa.setFilter("CODLO<>'99*' AND CODLO IS NOT NULL");
-  incorpa.setFiltered(true);
-  incorpa.first();
-  if (incorpa.isEmpty()) return std::nullopt;
-  return incorpa.value("CODLO").asText();
+  std::string unit =
+      interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder))->unit();
+  if (unit.empty()) return std::nullopt;
+  return unit;
 }
 
 void Undo::work() {
@@ -292,6 +290,11 @@ DeincorporationResult Undo::finish(bool cancelled) {
     tx_.reset();
     return DeincorporationResult::Cancelled;
   }
+  // A partial undo leaves the month neither booked nor cleared: unfinished until run again.
+  if (failures_ > 0)
+    MarkMonth(db_, empresa_, request_.month, MonthState::Unfinished);
+  else
+    ClearMonthMark(db_, empresa_, request_.month);
   tx_->commit();
   if (failures_ > 0) {
     warn("Ainda constam " + std::to_string(failures_) +

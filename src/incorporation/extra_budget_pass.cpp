@@ -9,7 +9,7 @@
 #include "incorporation/commitment_booking.h"
 #include "incorporation/earlier_commitments.h"
 #include "incorporation/extra_allocation.h"
-#include "incorporation/file_set_folder.h"
+#include "interchange/file_set_reader.h"
 #include "incorporation/revenue_booking.h"
 #include "interchange/file_set.h"
 
@@ -136,8 +136,7 @@ class ExtraBudgetRow {
 void incorporateExtraBudgetRows(BookingContext& ctx, const RunContext& run,
                                 const EarlierCommitments* situation, ProgressBar& BAR2) {
   dataset::Dataset rows;
-  FileSetFolder(ctx.dm.app(), run.folder)
-      .load(rows, interchange::kSummaryFile,
+  run.files->load(rows, interchange::kSummaryFile,
             "(CODLO = '99*' OR CODRE = '9999*') AND (MES=" + std::to_string(run.month) +
                 ") AND (BALCO<>'32110*') and (BALCO<>'3237*')");
   BAR2.Max = rows.recordCount();

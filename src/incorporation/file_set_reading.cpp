@@ -22,7 +22,9 @@ std::string folderOf(const std::string& file) {
 
 }  // namespace
 
-FileSetFolder TFRMINCORPORA::Folder() const { return FileSetFolder(dm_.app(), ComboBox1); }
+interchange::FileSetFolder TFRMINCORPORA::Folder() const {
+  return interchange::FileSetFolder(dm_.app(), ComboBox1);
+}
 
 void TFRMINCORPORA::ComboBox1ButtonClick() {
   auto chosen = ui_.chooseFile({"", interchange::kSummaryFile, "*.xml", ComboBox1});
@@ -34,7 +36,7 @@ void TFRMINCORPORA::ComboBox1ButtonClick() {
 void TFRMINCORPORA::CheckFileSetVersion() {
   std::string fileVersion = "0";
   bool conflict = true;
-  FileSetFolder folder = Folder();
+  interchange::FileSetFolder folder = Folder();
   if (folder.exists(interchange::kVersionFile)) {
     dataset::Dataset version;
     folder.load(version, interchange::kVersionFile);
@@ -64,7 +66,7 @@ void TFRMINCORPORA::CheckFileSetVersion() {
 }
 
 void TFRMINCORPORA::combomesEnter() {
-  FileSetFolder folder = Folder();
+  interchange::FileSetFolder folder = Folder();
   if (!folder.exists(interchange::kSummaryFile)) return;
   dataset::Dataset summary;
   folder.load(summary, interchange::kSummaryFile, {}, "MES");
@@ -79,6 +81,7 @@ int TFRMINCORPORA::ChosenMonth() {
   if (combomes.ItemIndex < 0) return 0;
   if (!combomes.Text().empty()) return combomes.ItemIndex + 1;
   // The empty item: the file's last month, the one month every step of the run then uses.
+  if (Files) return Files->lastMonth();
   dataset::Dataset summary;
   Folder().load(summary, interchange::kSummaryFile, {}, "MES", true);
   return summary.isEmpty() ? 0 : static_cast<int>(summary.value("MES").asInt());
@@ -87,7 +90,7 @@ int TFRMINCORPORA::ChosenMonth() {
 bool TFRMINCORPORA::PEGADODISQUETE() {
   FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
   dm_.cdscliente.close();
-  FileSetFolder folder = Folder();
+  interchange::FileSetFolder folder = Folder();
   auto missing = [&](const std::string& where) {
     ui_.showMessage(message("Arquivo não foi encontrado no caminho \"" + where + "\"!", "Atenção",
                             ui::Icon::Error));
@@ -124,7 +127,7 @@ void TFRMINCORPORA::BitBtn1Click() {
     ui_.showMessage(appMessage("Informe o mês!", "Atenção", ui::Icon::Warning));
     return;
   }
-  ShowVerificationScreen(ComboBox1, month);
+  ShowVerificationScreen(ComboBox1, month, nullptr);
 }
 
 }  // namespace incorpora::incorporation

@@ -4,13 +4,16 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
+#include "common/month_marks.h"
 #include "common/month_names.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
+#include "incorporation/column_checks.h"
 #include "incorporation/credit_orders.h"
 #include "incorporation/deincorporation.h"
 #include "incorporation/entity_claim.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_checks.h"
 
 namespace incorpora::incorporation {
 
@@ -141,7 +144,11 @@ void TFRMINCORPORA::btngerarClick() {
     return;
   }
   upgradeSchema();
+  Files.reset();
   if (!PEGADODISQUETE()) return;
+  // Read once: the checks and the run see this set even if the folder is rewritten meanwhile.
+  Files = interchange::FileSet::read(Folder());
+  if (!fileSetSound()) return;
   if (!verificaconfig()) return;
   // Held until the run ends: a second run for the same entity, from any process, is refused.
   auto claim = ClaimEntity(dm_, std::stoll(EMPRESASTR));
@@ -155,7 +162,8 @@ void TFRMINCORPORA::btngerarClick() {
                    "Atenção", ui::Icon::None, ui::Buttons::YesNo);
     question.defaultButton = ui::Answer::No;
     if (ui_.showMessage(question) != ui::Answer::Yes) return;
-  } else if (laterMonthIncorporated(ChosenMonth()) || monthMissingFromFile(ChosenMonth())) {
+  } else if (laterMonthIncorporated(ChosenMonth()) || monthMissingFromFile(ChosenMonth()) ||
+             earlierMonthMissing(ChosenMonth())) {
     return;
   }
   Incorporated = INCORPORAR();
@@ -202,11 +210,65 @@ bool TFRMINCORPORA::laterMonthIncorporated(int month) {
   return true;
 }
 
+// Months go in order from the first one this module marked for the entity: a month whose
+// predecessor did not finish would leave that month's own movements (revenue, journal) unbooked.
+bool TFRMINCORPORA::earlierMonthMissing(int month) {
+  auto marks = MonthMarks(dm_.Conexao.db(), std::stoll(EMPRESASTR));
+  if (marks.empty()) return false;
+  for (int m = marks.begin()->first; m < month; ++m) {
+    auto mark = marks.find(m);
+    if (mark != marks.end() && mark->second == MonthState::Finished) continue;
+    ui_.showMessage(appMessage("Primeiramente deve ser incorporado o mês de \"" +
+                                   MonthNames.at(m - 1) + "\"! O mês de \"" +
+                                   MonthNames.at(month - 1) +
+                                   "\" só pode ser incorporado depois dele.",
+                               "Atenção", ui::Icon::Warning));
+    return true;
+  }
+  return false;
+}
+
+// An older generator's files lack columns: the person is told so in the words of each check,
+// and the refusal that follows lists them.
+void TFRMINCORPORA::versionColumns() {
+  if (Files->has(interchange::kSummaryFile)) {
+    const dataset::Dataset& summary = Files->rows(interchange::kSummaryFile);
+    CheckQuantas(ui_, summary);
+    try {
+      CheckLiqAcumulado(ui_, summary);
+    } catch (const std::exception&) {
+    }
+  }
+  if (Files->has(interchange::kAmendmentsFile))
+    CheckQuantas(ui_, Files->rows(interchange::kAmendmentsFile));
+}
+
+// Nothing is booked from a file set that has a fault anywhere: the faults are listed and the
+// run does not start.
+bool TFRMINCORPORA::fileSetSound() {
+  const int month = ChosenMonth();
+  interchange::FileSetExpectation expected{.fiscalYear = std::stoi(FiscalYear), .month = month};
+  for (int m = 1; m <= month; ++m) expected.journalMonths.push_back(m);
+  versionColumns();
+  auto faults = interchange::CheckFileSet(*Files, expected);
+  if (faults.empty()) return true;
+  constexpr std::size_t kShown = 20;
+  std::string text = "Os arquivos de incorporação da pasta \"" + ComboBox1 +
+                     "\" têm problemas e não serão incorporados. Nada foi alterado.";
+  for (std::size_t i = 0; i < faults.size() && i < kShown; ++i)
+    text += "\r" + interchange::FaultText(faults[i]);
+  if (faults.size() > kShown)
+    text += "\r(e mais " + std::to_string(faults.size() - kShown) + " problemas)";
+  text += "\rSOLUÇÃO: Gere novamente o arquivo na entidade.";
+  ui_.showMessage(message(text, "Incorporação cancelada!", ui::Icon::Error));
+  return false;
+}
+
 // The month list runs from January to the file's last month: a month the file lacks would annul
 // what earlier runs booked and book nothing in its place.
 bool TFRMINCORPORA::monthMissingFromFile(int month) {
   dataset::Dataset rows;
-  Folder().load(rows, interchange::kSummaryFile, "MES=" + std::to_string(month));
+  Files->load(rows, interchange::kSummaryFile, "MES=" + std::to_string(month));
   if (!rows.isEmpty()) return false;
   ui_.showMessage(appMessage("O arquivo de incorporação não contém o mês de \"" +
                                  MonthNames.at(month - 1) +

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "incorporation/file_set_folder.h"
 #include "incorporation/run_context.h"
 #include "incorporation/run_stages.h"
+#include "interchange/file_set_folder.h"
+#include "interchange/file_set_reader.h"
 #include "platform/dataset/dataset.h"
 #include "platform/ui/port.h"
 
@@ -76,6 +77,8 @@ class TFRMINCORPORA {
   bool Incorporated = false;  // the last click ran the month to its end
   // The state of the run going on, or of the last one.
   RunContext Run;
+  // The file set of the folder as "&Incorporar" read it, once, before its checks.
+  std::shared_ptr<const interchange::FileSet> Files;
   // The amendments of the month that the city hall types by hand.
   dataset::Dataset cdsAltdo;
 
@@ -83,8 +86,10 @@ class TFRMINCORPORA {
   // verification screen for a folder and month, the stages of the run, the window's repaint
   // during long work, and closing the form.
   std::function<void(bool insertMode)> ShowSettingsScreen = [](bool) {};
-  std::function<void(const std::string& folder, int month)> ShowVerificationScreen =
-      [](const std::string&, int) {};
+  // A run hands over the file set it read; "&Ver Situação" hands none.
+  using FileSetPtr = std::shared_ptr<const interchange::FileSet>;
+  std::function<void(const std::string& folder, int month, FileSetPtr files)>
+      ShowVerificationScreen = [](const std::string&, int, FileSetPtr) {};
   std::shared_ptr<RunStages> Stages = std::make_shared<RunStages>();
   std::function<void()> OnRepaint = [] {};
   std::function<void()> OnClose;
@@ -110,13 +115,16 @@ class TFRMINCORPORA {
   bool Running() const { return running_; }
   // The month the person chose (the empty item: the file's last month); 0 when none.
   int ChosenMonth();
-  FileSetFolder Folder() const;
+  interchange::FileSetFolder Folder() const;
 
  private:
   bool settingsExist();
   void upgradeSchema();
   bool laterMonthIncorporated(int month);
   bool monthMissingFromFile(int month);
+  bool earlierMonthMissing(int month);
+  bool fileSetSound();
+  void versionColumns();
   bool confirmOpening();
   bool runSteps();
   bool bookTheMonth();
@@ -129,6 +137,7 @@ class TFRMINCORPORA {
   void offerAmendments();
   void advanceLocks();
   void endOfRunWork();
+  void tellUnfinished();
   void checkCancel();
   void setRunning(bool on);
   void showEnd();
@@ -141,6 +150,8 @@ class TFRMINCORPORA {
   ui::Port& ui_;
   bool running_ = false;
   bool closeAfterRun_ = false;
+  // The run marked its month unfinished: it changed the books and has not reached its end.
+  bool monthMarked_ = false;
 };
 
 }  // namespace incorpora::incorporation

@@ -5,6 +5,7 @@
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/frm_aguarde_vista.h"
+#include "common/month_marks.h"
 #include "common/month_names.h"
 #include "common/text_helpers.h"
 #include "incorporation/column_checks.h"
@@ -28,6 +29,7 @@ bool TFRMINCORPORA::INCORPORAR() {
   setRunning(true);
   Run = RunContext{};
   Run.folder = ComboBox1;
+  Run.files = Files;
   Run.FiscalYear = FiscalYear;
   Run.ExecutionLevel = ExecutionLevel;
   Run.EMPRESASTR = EMPRESASTR;
@@ -39,14 +41,17 @@ bool TFRMINCORPORA::INCORPORAR() {
     wait.Show();
   }
   bool completed = false;
+  monthMarked_ = false;
   try {
     completed = runSteps();
   } catch (const RunCancelled&) {
   } catch (...) {
+    tellUnfinished();
     endOfRunWork();
     setRunning(false);
     throw;
   }
+  if (!completed) tellUnfinished();
   endOfRunWork();
   setRunning(false);
   return completed;
@@ -71,10 +76,7 @@ bool TFRMINCORPORA::confirmOpening() {
 // Up to the stages: errors here go to the application's handler after the end-of-run work.
 bool TFRMINCORPORA::runSteps() {
   if (!confirmOpening()) return false;
-  FileSetFolder folder(dm_.app(), Run.folder);
-  dataset::Dataset summary;
-  folder.load(summary, interchange::kSummaryFile, "CODLO<>'' AND CODLO IS NOT NULL", "CODLO");
-  std::string codlo = summary.isEmpty() ? "" : summary.value("CODLO").asText();
+  std::string codlo = Run.files->unit();
   Run.codlo = codlo;
   int year = std::stoi(FiscalYear);
   Run.MonthEndText = FormatDate({year, Run.month, LastDayOfMonth(Run.month, year)});
@@ -93,6 +95,10 @@ bool TFRMINCORPORA::runSteps() {
   auto name = dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",
                                      {Run.settings.EMPRESA});
   Run.runLabel = "INCORPORAÇÃO/" + (name ? (*name)["NOME"].asText() : std::string());
+  if (!Run.journalOnly) {
+    MarkMonth(dm_.Conexao.db(), Run.settings.EMPRESA, Run.month, MonthState::Unfinished);
+    monthMarked_ = true;
+  }
   Stages->syncAllocations(Run);
   Stages->raiseNegativeCommitments(Run);
   return bookTheMonth();
@@ -119,6 +125,8 @@ bool TFRMINCORPORA::bookTheMonth() {
     Stages->reconcileCreditOrders(Run);
     showEnd();
     advanceLocks();
+    MarkMonth(dm_.Conexao.db(), Run.settings.EMPRESA, Run.month, MonthState::Finished);
+    monthMarked_ = false;
     return true;
   } catch (const std::exception& e) {
     ui_.showMessage(message(std::string("O seguinte erro ocorreu:") + e.what(),
@@ -181,10 +189,9 @@ bool TFRMINCORPORA::supplierAndAccountSet() {
 
 void TFRMINCORPORA::budgetRows() {
   dataset::Dataset rows;
-  FileSetFolder(dm_.app(), Run.folder)
-      .load(rows, interchange::kSummaryFile,
-            "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=" +
-                std::to_string(Run.month));
+  Run.files->load(
+      rows, interchange::kSummaryFile,
+      "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=" + std::to_string(Run.month));
   CheckLiqAcumulado(ui_, rows);
   if (Run.month > 1) {
     Bar1.Max = rows.recordCount();
@@ -246,9 +253,9 @@ void TFRMINCORPORA::journalOnlyRun() {
 void TFRMINCORPORA::offerAmendments() {
   int year = std::stoi(FiscalYear);
   std::string first = FormatDate({year, Run.month, 1});
-  FileSetFolder(dm_.app(), Run.folder)
-      .load(cdsAltdo, interchange::kAmendmentsFile,
-            "(IE='2' OR IE='3') and DTLAN>='" + first + "' AND DTLAN<='" + Run.MonthEndText + "'");
+  Run.files->load(
+      cdsAltdo, interchange::kAmendmentsFile,
+      "(IE='2' OR IE='3') and DTLAN>='" + first + "' AND DTLAN<='" + Run.MonthEndText + "'");
   if (cdsAltdo.isEmpty()) return;
   if (ui_.showMessage(message("Foram encontradas alterações de dotação no mes de " +
                                   MonthNames[Run.month - 1] +
@@ -275,11 +282,20 @@ void TFRMINCORPORA::advanceLocks() {
                    "SEGURANÇA AUDESP", ui::Icon::Warning));
 }
 
+// A run that changed the books and stopped says so; the mark stays until a run of the month ends.
+void TFRMINCORPORA::tellUnfinished() {
+  if (!monthMarked_) return;
+  ui_.showMessage(message("A incorporação do mês de " + inQuotes(MonthNames[Run.month - 1]) +
+                              " não terminou e os livros da entidade ficaram incompletos! "
+                              "Incorpore o mês novamente para completá-los.",
+                          "Atenção", ui::Icon::Warning));
+}
+
 // After every exit from the opening confirmation on, whatever the outcome.
 void TFRMINCORPORA::endOfRunWork() {
   Stages->syncAllocations(Run);
   cdsAltdo.close();
-  if (!chdiario.Checked) ShowVerificationScreen(Run.folder, Run.month);
+  if (!chdiario.Checked) ShowVerificationScreen(Run.folder, Run.month, Run.files);
 }
 
 }  // namespace incorpora::incorporation

@@ -1,7 +1,6 @@
 #include "incorporation/journal.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "app/tdm.h"
@@ -11,9 +10,7 @@
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "interchange/file_set.h"
-#include "platform/dataset/packet.h"
 #include "platform/db/transaction.h"
-#include "platform/os/paths.h"
 #include "platform/ui/message.h"
 
 namespace incorpora::incorporation {
@@ -22,12 +19,6 @@ namespace {
 
 using dataset::Dataset;
 using text::Date;
-
-// The file of the folder by its name in any case; the name as given when there is none.
-std::filesystem::path fileOf(const std::string& folder, const std::string& name) {
-  std::filesystem::path dir(os::nativePath(folder));
-  return os::findIgnoringCase(dir, name).value_or(dir / name);
-}
 
 bool isEmptyValue(const db::Value& v) {
   return v.isNull() || (v.kind() == db::Value::Kind::Text && v.asText().empty());
@@ -75,7 +66,7 @@ class JournalMonth {
     TfrmAguardeVista wait(ctx_.ui);
     wait.Lmens1 = std::string("Carregando XML do Diário... Mês:") + mm;
     wait.Show();
-    dataset::loadFromFile(file_, fileOf(run_.folder, interchange::journalFile(first_.month)));
+    run_.files->load(file_, interchange::journalFile(first_.month));
   }
 
   bool inMonth(const Dataset& row) const {
@@ -118,8 +109,7 @@ class JournalMonth {
   // Accounts of the entity's journal up to the month's end that the chart lacks, from the
   // entity's own chart file when it sent one.
   void addAccounts() {
-    std::filesystem::path plano = fileOf(run_.folder, interchange::kAccountsFile);
-    if (!std::filesystem::exists(plano)) return;
+    if (!run_.files->has(interchange::kAccountsFile)) return;
     std::vector<std::string> missing;
     for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(
              "select distinct balco,titco from condia_tce where DATAE<=? AND UG=? and not exists "
@@ -128,7 +118,7 @@ class JournalMonth {
          rs.next();)
       missing.push_back(rs[0].asText());
     Dataset& chart = ctx_.dm.OpenCDSAUX("select * from conpla_tce where balco = '1'");
-    dataset::loadFromFile(file_, plano);
+    run_.files->load(file_, interchange::kAccountsFile);
     for (const std::string& balco : missing) {
       if (!file_.locate("BALCO", {balco})) continue;
       chart.append();

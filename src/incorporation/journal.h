@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::db {
 class Connection;
@@ -14,8 +17,8 @@ struct BookingContext;
 
 // What the journal step needs beyond the bookings' context.
 struct JournalRun {
-  std::string folder;  // the file set's folder, ending with a separator
-  int year = 0;        // CADCLI.MEXER
+  std::shared_ptr<const interchange::FileSet> files;
+  int year = 0;  // CADCLI.MEXER
   // BAR5: (position, maximum) as each row of the month is copied.
   std::function<void(int position, int max)> progress = [](int, int) {};
 };

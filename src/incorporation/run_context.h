@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 
@@ -31,7 +34,9 @@ struct RunCancelled {};
 // The run's state, handed to every stage.
 struct RunContext {
   std::string folder;  // the file set's folder, taken once when the run starts
-  int month = 0;       // SelectedMonth
+  // Every file of the set, read once before the run's checks; nothing reads the folder after.
+  std::shared_ptr<const interchange::FileSet> files;
+  int month = 0;  // SelectedMonth
   std::string FiscalYear;
   std::string MonthEndText;  // "DD/MM/YYYY", the date of every record the run creates
   std::string EMPRESASTR;

@@ -11,6 +11,7 @@
 #include "incorporation/frm_incorpora.h"
 #include "incorporation/reports.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 namespace {
@@ -56,11 +57,12 @@ bool TFRMINCORPORA::verificaconfig() {
     ui_.showMessage(appMessage("Informe o mês!", "Atenção", ui::Icon::Warning));
     return false;
   }
+  if (!Files) Files = interchange::FileSet::read(Folder());
   std::filesystem::path file = dm_.app().installation().folder / "config.txt";
   writeProblemsFile(file, {});
   Problems problems;
   try {
-    FileSetFolder folder = Folder();
+    const interchange::FileSet& folder = *Files;
     dataset::Dataset summary;
     folder.load(summary, interchange::kSummaryFile, "CODLO<>'' AND CODLO IS NOT NULL", "CODLO");
     std::string codlo = summary.isEmpty() ? "" : summary.value("CODLO").asText();

@@ -82,10 +82,8 @@ void CompareRevenue(TFrmChekInc& form, Comparison& out) {
   ForEachRow(form.Ent_Rec, [&](auto& ds) { sums[key(ds)].first += Amount(ds, "VAREC_ACUMULADO"); });
   // The screen leaves the 1723 codes out of the file side; they are listed here, apart.
   dataset::Dataset transfers;
-  dataset::loadFromFile(transfers,
-                        std::filesystem::path(form.Folder()) / interchange::kSummaryFile);
-  transfers.setFilter("CODRE='1723*' And Mes=" + std::to_string(form.Month()));
-  transfers.setFiltered(true);
+  form.Files().load(transfers, interchange::kSummaryFile,
+                    "CODRE='1723*' And Mes=" + std::to_string(form.Month()));
   ForEachRow(transfers, [&](auto& ds) { sums[key(ds)].first += Amount(ds, "VAREC_ACUMULADO"); });
   ForEachRow(form.cdsReceita, [&](auto& ds) { sums[key(ds)].second += Amount(ds, "VAREC"); });
   Emit(out, "RECEITA", "VALOR", sums, NotIncorporatedRevenue);

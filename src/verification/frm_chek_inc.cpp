@@ -7,6 +7,7 @@
 #include "common/dates.h"
 #include "common/frm_aguarde_vista.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_folder.h"
 #include "platform/dataset/packet.h"
 #include "verification/comparison.h"
 #include "verification/summary_report.h"
@@ -49,13 +50,6 @@ constexpr const char* kLastMonth =
     "DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) AND "
     "DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)<=?";
 
-void LoadFiltered(dataset::Dataset& ds, const std::filesystem::path& file,
-                  const std::string& filter) {
-  dataset::loadFromFile(ds, file);
-  ds.setFilter(filter);
-  ds.setFiltered(true);
-}
-
 void UseIndex(dataset::Dataset& ds, const std::string& name, const std::string& fields) {
   ds.addIndex({.name = name, .fields = fields});
   ds.setIndexName(name);
@@ -66,10 +60,17 @@ void UseIndex(dataset::Dataset& ds, const std::string& name, const std::string& 
 
 TFrmChekInc::TFrmChekInc(app::TDM& dm, ui::Port& ui) : dm_(dm), ui_(ui) {}
 
-void TFrmChekInc::Prepare(const std::string& folder, int month, int year) {
+void TFrmChekInc::Prepare(const std::string& folder, int month, int year,
+                          std::shared_ptr<const interchange::FileSet> files) {
   folder_ = folder;
   month_ = month;
   year_ = year;
+  files_ = std::move(files);
+}
+
+const interchange::FileSet& TFrmChekInc::Files() {
+  if (!files_) files_ = interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), folder_));
+  return *files_;
 }
 
 dataset::Dataset& TFrmChekInc::Left(Pair pair) {
@@ -116,21 +117,19 @@ bool TFrmChekInc::Load() {
 }
 
 void TFrmChekInc::loadLeft() {
-  std::filesystem::path folder(folder_);
+  const interchange::FileSet& files = Files();
   std::string m = std::to_string(month_);
   char dd[32];
   std::snprintf(dd, sizeof dd, "%02d/%02d/%d", LastDayOfMonth(month_, year_), month_, year_);
-  LoadFiltered(Ent_Dotac, folder / interchange::kAmendmentsFile,
-               "DTLAN <='" + std::string(dd) + "' ");
+  files.load(Ent_Dotac, interchange::kAmendmentsFile, "DTLAN <='" + std::string(dd) + "' ");
   Ent_Dotac.setIndexFieldNames("MES;DECRETONUM;DECRETOTIPO;CATEC;CFPRO;VALOR");
   Ent_Dotac.first();
-  LoadFiltered(Ent_Rec, folder / interchange::kSummaryFile,
-               "CODRE<>'' And CODRE<>'1723*' And Mes=" + m);
+  files.load(Ent_Rec, interchange::kSummaryFile, "CODRE<>'' And CODRE<>'1723*' And Mes=" + m);
   UseIndex(Ent_Rec, "INDREC", "BALCO;CODRE;VAREC");
-  LoadFiltered(Ent_Des, folder / interchange::kSummaryFile,
-               "BALCO='' AND CODLO<>'' AND  NOT(CODLO='99*') And Mes=" + m);
+  files.load(Ent_Des, interchange::kSummaryFile,
+             "BALCO='' AND CODLO<>'' AND  NOT(CODLO='99*') And Mes=" + m);
   UseIndex(Ent_Des, "INDDES", "CODLO;CATEC;CFPRO");
-  std::string codlo = FieldText(Ent_Des, "CODLO");
+  std::string codlo = files.unit();
 
   // The entity is the settings row of the file's unit.
   empresa_.reset();
@@ -151,8 +150,8 @@ void TFrmChekInc::loadLeft() {
   Ent_Des.setIndexName("");
   Ent_Des.setIndexFieldNames("CODLO;CFPRO;CATEC");
   Ent_Des.first();
-  LoadFiltered(Ent_Des_Extra, folder / interchange::kSummaryFile,
-               "BALCO<>'' AND VAPAG_ACUMULADO <> 0 And Mes=" + m);
+  files.load(Ent_Des_Extra, interchange::kSummaryFile,
+             "BALCO<>'' AND VAPAG_ACUMULADO <> 0 And Mes=" + m);
   UseIndex(Ent_Des_Extra, "INDDES", "BALCO");
 }
 

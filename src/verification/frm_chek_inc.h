@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "interchange/file_set_reader.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/provider.h"
 #include "platform/ui/form.h"
@@ -28,7 +29,11 @@ class TFrmChekInc : public ui::Form {
 
   // What the next showing reads: the file set's folder (ending with a separator), the month
   // (the run's own month when a run opens the screen) and the fiscal year.
-  void Prepare(const std::string& folder, int month, int year);
+  // A run hands over the file set it read; otherwise the first load reads the folder's.
+  void Prepare(const std::string& folder, int month, int year,
+               std::shared_ptr<const interchange::FileSet> files = nullptr);
+  // The file set the screen compares, read once.
+  const interchange::FileSet& Files();
 
   const std::string Caption = "RESUMO INCORPORAÇÃO";
 
@@ -75,6 +80,7 @@ class TFrmChekInc : public ui::Form {
   app::TDM& dm_;
   ui::Port& ui_;
   std::string folder_;
+  std::shared_ptr<const interchange::FileSet> files_;
   int month_ = 1;
   int year_ = 0;
   std::optional<std::int64_t> empresa_;

@@ -5,6 +5,8 @@
 #include "common/version.h"
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/packet_edits.h"
+#include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 #include "support/file_sets.h"
 
 namespace incorpora::testing {
@@ -177,6 +179,38 @@ TEST_F(FileSetReading, AFileWithoutQuantasIsAVersionConflictThatGoesOn) {
                         "ocorreu:"),
             std::string::npos);
   EXPECT_NE(m.text.find("QUANTAS"), std::string::npos);
+}
+
+// What a run read stays what it works from: the folder rewritten afterwards (another month's set
+// written over it, a file gone) changes none of its rows.
+TEST_F(FileSetReading, TheSetIsReadOnceAndTheFolderIsNotReadAgain) {
+  start();
+  fs::path files = folder / "arquivos";
+  auto set = interchange::FileSet::read(form_->Folder());
+  ASSERT_TRUE(set->unreadable().empty());
+  EXPECT_EQ(set->lastMonth(), 3);
+  EXPECT_EQ(set->unit(), codlo);
+  dataset::Dataset before;
+  set->load(before, "incorpa.xml", "MES=2", "CODLO");
+  const int rows = before.recordCount();
+  ASSERT_GT(rows, 0);
+
+  keepRows(files / "INCORPA.XML",
+           [](const dataset::Dataset& row) { return row.value("MES").asInt() == 1; });
+  fs::remove(files / "INCORPA_DIARIO_02.XML");
+  dataset::Dataset after;
+  set->load(after, interchange::kSummaryFile, "MES=2", "CODLO");
+  EXPECT_EQ(after.recordCount(), rows);
+  EXPECT_TRUE(set->has(interchange::journalFile(2)));
+  EXPECT_EQ(after.filter(), "MES=2");
+  EXPECT_EQ(set->lastMonth(), 3);
+
+  fs::resize_file(files / "INCORPAD.XML", 100);
+  auto spoilt = interchange::FileSet::read(form_->Folder());
+  ASSERT_EQ(spoilt->unreadable().size(), 1u);
+  EXPECT_EQ(spoilt->unreadable()[0].file, "INCORPAD.XML");
+  EXPECT_FALSE(spoilt->has(interchange::kAmendmentsFile));
+  EXPECT_FALSE(spoilt->has(interchange::journalFile(2)));
 }
 
 }  // namespace

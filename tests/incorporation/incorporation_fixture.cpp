@@ -25,7 +25,7 @@ void IncorporationTest::start(CityHall cityHall, int months) {
   dm_->DataModuleCreate();
   form_ = std::make_unique<incorporation::TFRMINCORPORA>(*dm_, ui);
   form_->ShowSettingsScreen = [this](bool insert) { settingsOpened.push_back(insert); };
-  form_->ShowVerificationScreen = [this](const std::string& f, int m) {
+  form_->ShowVerificationScreen = [this](const std::string& f, int m, auto) {
     verificationsOpened.emplace_back(f, m);
   };
   form_->OnClose = [] {};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/month_marks.h"
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/packet_edits.h"
 #include "platform/dataset/packet.h"
@@ -53,6 +54,13 @@ class RunControl : public IncorporationTest {
     for (const db::Value& v : row->values()) out += (v.isNull() ? "-" : v.asText()) + " ";
     return out;
   }
+  // The entity's month marks, "M:S " each, in month order.
+  std::string marks() {
+    std::string out;
+    for (const auto& [month, state] : MonthMarks(*db_, 2))
+      out += std::to_string(month) + (state == MonthState::Finished ? ":F " : ":I ");
+    return out;
+  }
   std::shared_ptr<RecordingStages> stages;
 };
 
@@ -60,6 +68,9 @@ const std::string kConfirmMarch =
     "[Confirma a incorporação?] Será incorporado o montante acumulado até o mes de \"Março\"! "
     "Deseja continuar?";
 const std::string kEndMarch = "[Atenção] FIM DA INCORPORAÇÃO DO MES DE \"Março\".";
+const std::string kMarchUnfinished =
+    "[Atenção] A incorporação do mês de \"Março\" não terminou e os livros da entidade ficaram "
+    "incompletos! Incorpore o mês novamente para completá-los.";
 
 std::string noJournal(int m) {
   return "[Atenção!] Não existe incorporação do Diário para o mês: " + std::to_string(m) +
@@ -288,7 +299,8 @@ TEST_F(RunControl, CancelIsARequestThatTheNextRowAsks) {
   form_->btngerarClick();
   EXPECT_EQ(ui.lines(), (Lines{kConfirmMarch, "[Cancelar?] Cancelar incorporação?",
                                "[Cancelar?] Cancelar incorporação?",
-                               "[CANCELADA!!!] Incorporação cancelada pelo usuário!"}));
+                               "[CANCELADA!!!] Incorporação cancelada pelo usuário!",
+                               kMarchUnfinished}));
   // No let the run go on; Yes ended it at the fifth row, after which only the end-of-run work ran.
   EXPECT_EQ(books, 4);
   EXPECT_EQ(stages->calls.back(), "sync");
@@ -320,10 +332,11 @@ TEST_F(RunControl, AnErrorInAStageRollsBackAndEndsTheRun) {
   form_->Stages = failing;
   ui = ui::ScriptedUi({"sim"});
   form_->btngerarClick();
-  EXPECT_EQ(
-      ui.lines(),
-      (Lines{kConfirmMarch, "[INCORPORAÇÃO CANCELADA!] O seguinte erro ocorreu:falha simulada"}));
+  EXPECT_EQ(ui.lines(), (Lines{kConfirmMarch,
+                               "[INCORPORAÇÃO CANCELADA!] O seguinte erro ocorreu:falha simulada",
+                               kMarchUnfinished}));
   EXPECT_EQ(ui.messages()[1].icon, ui::Icon::Information);
+  EXPECT_EQ(marks(), "3:I ");
   EXPECT_FALSE(dm_->Conexao.db().inTransaction());
   EXPECT_EQ((*db_->queryOne("SELECT NOME FROM TABEMPRESA WHERE EMPRESA = 2"))[0].asText(),
             "CAMARA MUNICIPAL DE VALE VERDE");
@@ -331,23 +344,56 @@ TEST_F(RunControl, AnErrorInAStageRollsBackAndEndsTheRun) {
   EXPECT_EQ(failing->calls.back(), "sync");
   EXPECT_EQ(verificationsOpened.size(), 1u);
   EXPECT_EQ(form_->BtnCancelar.Caption, "&Cancelar");
+
+  // The mark stays until a run of the month reaches its end.
+  form_->Stages = stages;
+  ui = ui::ScriptedUi({"sim"});
+  form_->btngerarClick();
+  EXPECT_TRUE(form_->Incorporated);
+  EXPECT_EQ(marks(), "3:F ");
 }
 
-TEST_F(RunControl, AFileWithoutLiqAcumuladoEndsTheRun) {
+TEST_F(RunControl, MonthsGoInOrderFromTheFirstOneMarked) {
+  start();
+  EXPECT_EQ(marks(), "");
+  chooseMonth(1);
+  ui = ui::ScriptedUi({"sim"});
+  form_->btngerarClick();
+  ASSERT_TRUE(form_->Incorporated);
+  EXPECT_EQ(marks(), "1:F ");
+
+  chooseMonth(3);
+  stages->calls.clear();
+  ui = ui::ScriptedUi({"sim"});
+  form_->btngerarClick();
+  EXPECT_FALSE(form_->Incorporated);
+  EXPECT_EQ(ui.lines(), Lines{"[Atenção] Primeiramente deve ser incorporado o mês de "
+                              "\"Fevereiro\"! O mês de \"Março\" só pode ser incorporado depois "
+                              "dele."});
+  EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Warning);
+  EXPECT_TRUE(stages->calls.empty());
+  EXPECT_EQ(marks(), "1:F ");
+}
+
+TEST_F(RunControl, AFileWithoutLiqAcumuladoIsRefusedBeforeTheRun) {
   start();
   dropColumn(folder / "arquivos" / "INCORPA.XML", "LIQ_ACUMULADO");
   chooseMonth(1);
   ui = ui::ScriptedUi({"sim"});
   form_->btngerarClick();
   Lines lines = ui.lines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1],
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
             "[Atenção! Versão não compatível!] O arquivo gerado na entidade foi efetuado com uma "
             "versão não atualizada do sistema VELU! | Antes de gerar o arquivo de incorporação na "
             "entidade providencie primeiramente a atualização do Sistema VELU-(Módulo principal e "
             "Módulo de Incorporação)!");
-  EXPECT_EQ(lines[2].rfind("[INCORPORAÇÃO CANCELADA!] O seguinte erro ocorreu:", 0), 0u);
-  EXPECT_NE(lines[2].find("LIQ_ACUMULADO"), std::string::npos);
+  EXPECT_EQ(lines[1].rfind("[Incorporação cancelada!] Os arquivos de incorporação da pasta", 0),
+            0u);
+  EXPECT_NE(lines[1].find("Arquivo INCORPA.XML, coluna LIQ_ACUMULADO: a coluna não existe no "
+                          "arquivo"),
+            std::string::npos);
+  EXPECT_TRUE(stages->calls.empty());
   EXPECT_EQ(locks(), "- - - ");
 }
 

@@ -55,6 +55,7 @@ class CarriedOverRun : public BookingTest {
   incorporation::RunContext runOf(int month, const std::string& empresa = "2") {
     incorporation::RunContext run;
     run.folder = files;
+    run.files = interchange::FileSet::readDirectory(files);
     run.month = month;
     run.FiscalYear = "2018";
     run.MonthEndText = monthEnd(month);

@@ -55,6 +55,7 @@ class DecreeAmendments : public BookingTest {
   void incorporate() {
     incorporation::RunContext run;
     run.folder = files.string() + "/";
+    run.files = interchange::FileSet::readDirectory(files);
     run.month = kMonth;
     run.MonthEndText = monthEnd(kMonth);
     run.EMPRESASTR = "2";

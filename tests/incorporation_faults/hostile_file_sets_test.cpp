@@ -83,20 +83,45 @@ std::function<void(const fs::path&)> everyDateIn(int year) {
   };
 }
 
+// The first value of a column, moved by one cent.
+std::function<void(const fs::path&)> firstValueOff(std::string file, std::string column) {
+  return [file, column](const fs::path& files) {
+    bool done = false;
+    rewriteColumns(
+        files / file, [&](const FieldDef& f) { return f.name == column; },
+        [&](const db::Value& v) {
+          if (done || v.isNull()) return v;
+          done = true;
+          return db::Value(v.asCurrency() + text::Currency::parse("0.01"));
+        });
+  };
+}
+
+// The file cut to its first `keep` bytes.
+std::function<void(const fs::path&)> cut(std::string file, std::uintmax_t keep) {
+  return [file, keep](const fs::path& files) {
+    fs::resize_file(files / file, std::min(keep, fs::file_size(files / file)));
+  };
+}
+
+constexpr const char* kRefused = "têm problemas e não serão incorporados. Nada foi alterado.";
+
 const std::vector<Hostile> kHostile = {
     {"aspas nos nomes", everyText(true, quotes), ""},
-    {"aspas nos códigos", everyText(false, quotes), ""},
+    {"aspas nos códigos", everyText(false, quotes), "caracteres"},
     {"sql nos nomes", everyText(true, sql), ""},
-    {"sql nos códigos", everyText(false, sql), ""},
+    {"sql nos códigos", everyText(false, sql), "caracteres"},
     {"controle nos nomes", everyText(true, control), ""},
-    {"controle nos códigos", everyText(false, control), ""},
-    {"nomes longos", everyText(true, overlong), ""},
-    {"códigos longos", everyText(false, overlong), ""},
-    {"valores fora da faixa", every({FieldType::Fixed, FieldType::Double}, db::Value(1e15)), ""},
+    {"controle nos códigos", everyText(false, control), "caracteres"},
+    {"nomes longos", everyText(true, overlong),
+     "coluna NOMECODLO: texto com mais de 50 caracteres"},
+    {"códigos longos", everyText(false, overlong), "coluna CODLO: texto com mais de 6 caracteres"},
+    {"valores fora da faixa", every({FieldType::Fixed, FieldType::Double}, db::Value(1e15)),
+     "valor que os livros não comportam"},
     {"inteiros fora da faixa", every({FieldType::Integer}, db::Value(2147483647)),
-     "não contém o mês"},
-    {"datas do ano anterior", everyDateIn(2017), ""},
-    {"datas do ano seguinte", everyDateIn(2019), ""},
+     "coluna MES: mês fora de 1 a 12"},
+    {"datas do ano anterior", everyDateIn(2017), "data fora do exercício de 2018"},
+    {"datas do ano seguinte", everyDateIn(2019), "data fora do exercício de 2018"},
     {"linhas repetidas", [](const fs::path& files) { everyFile(files, duplicateRows); }, ""},
     {"mês ausente",
      [](const fs::path& files) {
@@ -105,6 +130,17 @@ const std::vector<Hostile> kHostile = {
      },
      "[Atenção] O arquivo de incorporação não contém o mês de \"Fevereiro\"! Gere novamente o "
      "arquivo na entidade."},
+    {"coluna ausente",
+     [](const fs::path& files) { dropColumn(files / "INCORPA.XML", "VADEM_ACUMULADO"); },
+     "Arquivo INCORPA.XML, coluna VADEM_ACUMULADO: a coluna não existe no arquivo"},
+    {"diário vazio", cut("INCORPA_DIARIO_02.XML", 0),
+     "Arquivo INCORPA_DIARIO_02.XML: não pôde ser lido"},
+    {"resumo truncado", cut("INCORPA.XML", 4000),
+     "INCORPA.XML: não é um pacote de dados XML válido"},
+    {"diário que não fecha", firstValueOff("INCORPA_DIARIO_02.XML", "VALOR"),
+     "Arquivo INCORPA_DIARIO_02.XML, coluna VALOR: o diário do mês não fecha"},
+    {"a pagar que não fecha", firstValueOff("INCORPA.XML", "APAGAR"),
+     "coluna APAGAR: a pagar difere de empenhado acumulado menos pago acumulado"},
 };
 
 // The run of month 2 over a file set spoilt in each way: it ends (refusing or reporting), the
@@ -132,9 +168,13 @@ class HostileFileSet : public RunTest {
 };
 
 TEST_F(HostileFileSet, IsRefusedOrReportedAndNeverBooksAWrongAmountOrAnotherCompanysRow) {
+  // February follows a January incorporated from the sound set.
+  ProcessResult january = run("incorporar", 1);
+  ASSERT_EQ(january.status, 0) << describe(january);
   save("inicial");
   fs::copy(files, folder / "sao", fs::copy_options::recursive);
-  ASSERT_EQ(run("incorporar", 2).status, 0);
+  ProcessResult soundRun = run("incorporar", 2);
+  ASSERT_EQ(soundRun.status, 0) << describe(soundRun);
   const auto sound = entityAmounts();
   ASSERT_FALSE(sound.empty());
   restore("inicial");
@@ -151,16 +191,25 @@ TEST_F(HostileFileSet, IsRefusedOrReportedAndNeverBooksAWrongAmountOrAnotherComp
     EXPECT_EQ(r.signal, 0) << describe(r);
     // A run that did not finish said why in a box.
     if (r.status != 0) EXPECT_NE(r.out.find("] "), std::string::npos) << describe(r);
+    const bool refused = r.out.find(kRefused) != std::string::npos;
     if (!h.refusal.empty()) {
       EXPECT_NE(r.status, 0) << describe(r);
+      // Those two are refused by the month list, before the run reads the set.
+      if (h.name != "mês ausente" && h.name != "resumo truncado")
+        EXPECT_TRUE(refused) << describe(r);
       EXPECT_NE((r.out + r.err).find(h.refusal), std::string::npos) << describe(r);
-      EXPECT_EQ(dumpDifferences(before, books()), "") << describe(r);
     }
-    for (const auto& [group, amounts] : entityAmounts())
-      if (sound.contains(group))
-        EXPECT_EQ(amounts, sound.at(group)) << group << "\n" << describe(r);
-      else
-        EXPECT_EQ(amounts, "0.00 0.00 0.00") << group << "\n" << describe(r);
+    // A refused set changes nothing; one that is booked books the sound set's amounts.
+    if (refused || !h.refusal.empty()) {
+      EXPECT_NE(r.status, 0) << describe(r);
+      EXPECT_EQ(dumpDifferences(before, books()), "") << describe(r);
+    } else {
+      for (const auto& [group, amounts] : entityAmounts())
+        if (sound.contains(group))
+          EXPECT_EQ(amounts, sound.at(group)) << group << "\n" << describe(r);
+        else
+          EXPECT_EQ(amounts, "0.00 0.00 0.00") << group << "\n" << describe(r);
+    }
     EXPECT_EQ(dumpDifferences(others, booksOfOtherCompanies()), "") << describe(r);
   }
 }

@@ -44,7 +44,7 @@ class Journal : public BookingTest {
   }
 
   bool journal(int month, const std::string& files) {
-    incorporation::JournalRun run{files, 2018};
+    incorporation::JournalRun run{interchange::FileSet::readDirectory(files), 2018};
     run.progress = [this](int position, int max) { bar = {position, max}; };
     return incorporation::INCORPORA_DIARIO(session->context(), run, month);
   }

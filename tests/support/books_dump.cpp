@@ -28,6 +28,7 @@ const std::map<std::string, Key> kKeyColumns = {{"PKEMP", Key::Commitment},
 const std::map<std::string, std::string> kCompanyRows = {
     {"TABEMPRESA", "EMPRESA = ?"},
     {"CONFIG", "EMPRESA = ?"},
+    {"INCORPORACAO_MES", "EMPRESA = ?"},
     {"DESDIS", "EMPRESA = ?"},
     {"RECDIS", "EMPRESA = ?"},
     {"EXTRA", "EMPRESA = ?"},

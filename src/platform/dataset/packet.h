@@ -20,6 +20,9 @@ Dataset loadPacket(const std::filesystem::path& file);
 // Replaces the dataset's fields, rows, filter and indexes with the file's; keeps its provider and
 // event handlers. On failure the dataset is unchanged.
 void loadFromFile(Dataset& dataset, const std::filesystem::path& file);
+// Replaces the dataset's fields, rows, filter and indexes with `loaded`'s; keeps its name,
+// provider and event handlers.
+void adoptRows(Dataset& dataset, Dataset loaded);
 
 // Writes every row with the change log, so that a reader gets the rows as read and the edits.
 // A dataset in Edit or Insert state is refused: post first.

@@ -318,8 +318,7 @@ Dataset loadPacket(const std::filesystem::path& file) {
   return parsePacket(readPacketFile(file), file.string());
 }
 
-void loadFromFile(Dataset& dataset, const std::filesystem::path& file) {
-  Dataset loaded = loadPacket(file);
+void adoptRows(Dataset& dataset, Dataset loaded) {
   loaded.name = dataset.name;
   loaded.setProvider(dataset.provider());
   loaded.onNewRecord = std::move(dataset.onNewRecord);
@@ -329,6 +328,10 @@ void loadFromFile(Dataset& dataset, const std::filesystem::path& file) {
   loaded.onReconcileError = std::move(dataset.onReconcileError);
   loaded.logChanges = dataset.logChanges;
   dataset = std::move(loaded);
+}
+
+void loadFromFile(Dataset& dataset, const std::filesystem::path& file) {
+  adoptRows(dataset, loadPacket(file));
 }
 
 }  // namespace incorpora::dataset

@@ -1,4 +1,4 @@
-#include "incorporation/file_set_folder.h"
+#include "interchange/file_set_folder.h"
 
 #include <cctype>
 #include <system_error>
@@ -7,7 +7,7 @@
 #include "platform/dataset/packet.h"
 #include "platform/os/paths.h"
 
-namespace incorpora::incorporation {
+namespace incorpora::interchange {
 namespace {
 
 bool startsWithDriveLetter(const std::string& text) {
@@ -57,4 +57,4 @@ void FileSetFolder::load(dataset::Dataset& ds, const std::string& name, const st
   ds.first();
 }
 
-}  // namespace incorpora::incorporation
+}  // namespace incorpora::interchange

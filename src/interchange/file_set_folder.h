@@ -10,7 +10,7 @@ namespace incorpora::app {
 class Application;
 }
 
-namespace incorpora::incorporation {
+namespace incorpora::interchange {
 
 // The folder of a file set as the form holds it: a name is appended after a "\" and found in any
 // case, with either separator, through the drive map when the folder starts with a drive letter.
@@ -38,4 +38,4 @@ class FileSetFolder {
   std::string text_;
 };
 
-}  // namespace incorpora::incorporation
+}  // namespace incorpora::interchange

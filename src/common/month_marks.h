@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "platform/db/connection.h"
+
+namespace incorpora {
+
+// Where each month of an entity stands at the city hall: a run marks its month unfinished before
+// its first change and finished when it reaches its end; an undo removes the mark. Kept in the
+// module's own table, each change committed at once.
+enum class MonthState { Unfinished, Finished };
+
+void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState state);
+void ClearMonthMark(db::Connection& db, std::int64_t empresa, int month);
+// The entity's marked months; empty when none was ever marked (or the table is not there yet).
+std::map<int, MonthState> MonthMarks(db::Connection& db, std::int64_t empresa);
+
+}  // namespace incorpora

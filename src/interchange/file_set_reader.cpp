@@ -1,0 +1,134 @@
+#include "interchange/file_set_reader.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "interchange/file_set.h"
+#include "platform/dataset/packet.h"
+#include "platform/os/paths.h"
+
+namespace incorpora::interchange {
+namespace {
+
+std::vector<std::string> fileNames() {
+  std::vector<std::string> names{kDecreeFile,     kAccountsFile,    kSummaryFile,
+                                 kAmendmentsFile, kCarriedOverFile, kVersionFile};
+  for (int m = 1; m <= 12; ++m) names.push_back(journalFile(m));
+  return names;
+}
+
+std::string capitals(std::string name) {
+  std::ranges::transform(name, name.begin(), [](unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+  });
+  return name;
+}
+
+// The visible rows of `source` as a dataset of their own, unmodified.
+dataset::Dataset copyVisible(dataset::Dataset& source) {
+  dataset::ChangeLog rows;
+  const int columns = source.fieldCount();
+  for (source.first(); !source.eof(); source.next()) {
+    std::vector<db::Value> values;
+    values.reserve(columns);
+    for (int i = 0; i < columns; ++i) values.push_back(source.value(i));
+    rows.add(std::move(values), dataset::RowStatus::Unmodified);
+  }
+  dataset::Dataset copy;
+  copy.reset(source.fields(), std::move(rows));
+  return copy;
+}
+
+}  // namespace
+
+std::shared_ptr<const FileSet> FileSet::read(const FileSetFolder& folder) {
+  return read(folder.text(), [&](const std::string& name) { return folder.find(name); });
+}
+
+std::shared_ptr<const FileSet> FileSet::readDirectory(const std::filesystem::path& folder) {
+  return read(folder.string(),
+              [&](const std::string& name) { return os::findIgnoringCase(folder, name); });
+}
+
+std::shared_ptr<const FileSet> FileSet::read(std::string folderText, const Finder& find) {
+  auto set = std::make_shared<FileSet>();
+  set->folderText_ = std::move(folderText);
+  for (const std::string& name : fileNames()) {
+    auto path = find(name);
+    if (!path) continue;
+    try {
+      set->files_.emplace(name, dataset::loadPacket(*path));
+    } catch (const std::exception& e) {
+      set->unreadable_.push_back({name, e.what()});
+    }
+  }
+  return set;
+}
+
+bool FileSet::has(const std::string& name) const { return files_.contains(capitals(name)); }
+
+const dataset::Dataset& FileSet::rows(const std::string& name) const {
+  auto found = files_.find(capitals(name));
+  if (found == files_.end())
+    throw std::runtime_error("O arquivo " + capitals(name) + " não foi lido do conjunto da pasta " +
+                             folderText_ + ".");
+  return found->second;
+}
+
+void FileSet::load(dataset::Dataset& ds, const std::string& name, const std::string& filter,
+                   const std::string& indexField, bool descending) const {
+  rows(name);
+  dataset::Dataset& source = files_.at(capitals(name));
+  dataset::Dataset copy;
+  source.setFilter(filter);
+  source.setFiltered(!filter.empty());
+  try {
+    copy = copyVisible(source);
+  } catch (...) {
+    source.setFiltered(false);
+    throw;
+  }
+  source.setFiltered(false);
+  dataset::adoptRows(ds, std::move(copy));
+  if (!filter.empty()) {
+    ds.setFilter(filter);
+    ds.setFiltered(true);
+  }
+  if (!indexField.empty()) {
+    dataset::IndexDef index;
+    index.name = "INDICE";
+    index.fields = indexField;
+    index.descending = descending;
+    ds.addIndex(index);
+    ds.setIndexName("INDICE");
+  }
+  ds.first();
+}
+
+std::string FileSet::unit() const {
+  std::string smallest;
+  forEach(kSummaryFile, "CODLO", [&](const db::Value& v) {
+    if (v.isNull() || v.asText().empty()) return;
+    if (smallest.empty() || v.asText() < smallest) smallest = v.asText();
+  });
+  return smallest;
+}
+
+int FileSet::lastMonth() const {
+  int last = 0;
+  forEach(kSummaryFile, "MES", [&](const db::Value& v) {
+    if (!v.isNull()) last = std::max(last, static_cast<int>(v.asInt()));
+  });
+  return last;
+}
+
+void FileSet::forEach(const std::string& name, const std::string& column,
+                      const std::function<void(const db::Value&)>& visit) const {
+  if (!has(name)) return;
+  const dataset::Dataset& file = rows(name);
+  int field = file.findField(column);
+  if (field < 0) return;
+  for (const auto id : file.changeLog().natural()) visit(file.changeLog().current(id)[field]);
+}
+
+}  // namespace incorpora::interchange

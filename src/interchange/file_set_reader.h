@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interchange/file_set_folder.h"
+#include "platform/dataset/dataset.h"
+
+namespace incorpora::interchange {
+
+// A file of the set that is there but could not be read as a data packet.
+struct UnreadableFile {
+  std::string file;
+  std::string reason;
+};
+
+// Every file of one file set, read once: the run, its checks, the verification and the undo work
+// from these rows, so a folder rewritten meanwhile cannot mix two sets.
+class FileSet {
+ public:
+  // Reads the fixed files and the journal files of months 01 to 12 that the folder holds.
+  static std::shared_ptr<const FileSet> read(const FileSetFolder& folder);
+  // The same from a folder of this machine, names found in any case.
+  static std::shared_ptr<const FileSet> readDirectory(const std::filesystem::path& folder);
+
+  const std::string& folderText() const { return folderText_; }
+  bool has(const std::string& name) const;
+  // The rows of a file as read; throws when the set lacks it.
+  const dataset::Dataset& rows(const std::string& name) const;
+  const std::vector<UnreadableFile>& unreadable() const { return unreadable_; }
+
+  // A copy of the rows of `name` that pass `filter` into `ds` (which keeps its provider and
+  // handlers), with the filter set and an index "INDICE" on one field when they are given.
+  void load(dataset::Dataset& ds, const std::string& name, const std::string& filter = {},
+            const std::string& indexField = {}, bool descending = false) const;
+
+  // The entity's unit: the smallest unit code of INCORPA.XML; empty when it has none.
+  std::string unit() const;
+  // The last month of INCORPA.XML; 0 when it has no row.
+  int lastMonth() const;
+
+ private:
+  // Every value of one column of a file, in the file's order; nothing when either is missing.
+  using Finder = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
+  static std::shared_ptr<const FileSet> read(std::string folderText, const Finder& find);
+  void forEach(const std::string& name, const std::string& column,
+               const std::function<void(const db::Value&)>& visit) const;
+
+  std::string folderText_;
+  // By the name in capitals. Filters are set on them while a copy is taken.
+  mutable std::map<std::string, dataset::Dataset> files_;
+  std::vector<UnreadableFile> unreadable_;
+};
+
+}  // namespace incorpora::interchange
