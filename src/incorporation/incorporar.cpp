@@ -42,6 +42,7 @@ bool TFRMINCORPORA::INCORPORAR() {
   try {
     completed = runSteps();
   } catch (const RunCancelled&) {
+  } catch (const RunFailed&) {
   } catch (...) {
     endOfRunWork();
     setRunning(false);
