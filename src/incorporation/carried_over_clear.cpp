@@ -30,23 +30,21 @@ void zeroAmounts(app::TDM& dm, std::int64_t entity) {
   }
 }
 
+// An order's link (SUBORD or EMPORD) to a carried-over commitment, or to any other commitment.
+std::string linked(const char* table, bool toOthers) {
+  return std::string("EXISTS (SELECT 1 FROM ") + table + " L WHERE L.ORDPG=O.ORDPG AND L.PKEMP " +
+         (toOthers ? "NOT IN " : "IN ") + kCarried + ")";
+}
+
 // The entity's orders that pay the carried-over commitments and nothing else: once those are
 // gone, the orders and their bank movements would stay in the books with money, unlinked.
 std::vector<std::int64_t> ordersOnlyTheyPay(app::TDM& dm, std::int64_t entity) {
+  const std::string sql = "SELECT O.ORDPG FROM ORDPAG O WHERE O.EMPRESA=? AND (" +
+                          linked("SUBORD", false) + " OR " + linked("EMPORD", false) +
+                          ") AND NOT " + linked("SUBORD", true) + " AND NOT " +
+                          linked("EMPORD", true);
   std::vector<std::int64_t> orders;
-  for (db::ResultSet rs = dm.qrAtualiza.Open(
-           "SELECT O.ORDPG FROM ORDPAG O WHERE O.EMPRESA=? AND (EXISTS (SELECT 1 FROM SUBORD L "
-           "WHERE L.ORDPG=O.ORDPG AND L.PKEMP IN " +
-               kCarried +
-               ") OR EXISTS (SELECT 1 FROM EMPORD L WHERE L.ORDPG=O.ORDPG AND L.PKEMP IN " +
-               kCarried +
-               ")) AND NOT EXISTS (SELECT 1 FROM SUBORD L WHERE L.ORDPG=O.ORDPG AND L.PKEMP NOT "
-               "IN " +
-               kCarried +
-               ") AND NOT EXISTS (SELECT 1 FROM EMPORD L WHERE L.ORDPG=O.ORDPG AND L.PKEMP NOT "
-               "IN " +
-               kCarried + ")",
-           {entity, entity, entity, entity, entity});
+  for (db::ResultSet rs = dm.qrAtualiza.Open(sql, {entity, entity, entity, entity, entity});
        rs.next();)
     orders.push_back(rs[0].asInt());
   return orders;
