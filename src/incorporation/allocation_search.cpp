@@ -26,8 +26,7 @@ std::string numeric(const std::string& column) {
 // The step's conditions and parameters; none when an empty source cannot match.
 std::optional<std::pair<std::string, db::Params>> conditions(const SearchStep& step,
                                                              const EntityAllocation& row,
-                                                             const Cascade& cascade,
-                                                             const std::string& EMPRESASTR) {
+                                                             const Cascade& cascade) {
   const std::string& l = cascade.linkTable;
   const std::string& a = cascade.allocationTable;
   std::string sql;
@@ -57,9 +56,8 @@ std::optional<std::pair<std::string, db::Params>> conditions(const SearchStep& s
       // commitment of the month raises DOTAC until the run's end, and the raised allocation
       // must still be found.
       const std::string t = a.empty() ? "DESDIS." : a;
-      sql += " AND (CASE WHEN " + t + "EMPRESA = ? THEN COALESCE((SELECT O.DOTAC FROM DESORC O " +
-             "WHERE O.FICHA = " + t + "FICHA), " + t + "DOTAC) ELSE " + t + "DOTAC END) = ?";
-      params.emplace_back(std::stoll(EMPRESASTR));
+      sql += " AND COALESCE((SELECT O.DOTAC FROM DESORC O WHERE O.FICHA = " + t + "FICHA), " + t +
+             "DOTAC) = ?";
       params.emplace_back(row.DOTAC);
     }
   }
@@ -166,7 +164,7 @@ EntityAllocation entityAllocation(const dataset::Dataset& row) {
 Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
                 const EntityAllocation& row, const std::string& EMPRESASTR) {
   for (const SearchStep& step : cascade.steps) {
-    auto where = conditions(step, row, cascade, EMPRESASTR);
+    auto where = conditions(step, row, cascade);
     if (!where) continue;
     db::Params params = cascade.params;
     params.insert(params.end(), where->second.begin(), where->second.end());
@@ -186,21 +184,17 @@ std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port
                                                   const std::string& EMPRESASTR,
                                                   const std::vector<text::Currency>& monthDotacs) {
   const CategoryForms forms = categoryForms(row.CATEC, executionLevel);
-  Cascade cascade{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ?",
-                  {row.CODLO, row.CFPRO},
-                  " ORDER BY FICHA",
-                  budgetSteps(row, forms),
-                  "empenho",
-                  {},
-                  {},
-                  {}};
-  Cascade own = cascade;
-  own.select += " AND EMPRESA = ?";
-  own.params.emplace_back(std::stoll(EMPRESASTR));
-  for (const Cascade* c : {&own, &cascade}) {
-    Rows rows = runCascade(conn, ui, *c, row, EMPRESASTR);
-    if (!rows.empty()) return rows.front().front().asInt();
-  }
+  // Another company's allocation would book into another entity's books.
+  Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA = ?",
+              {row.CODLO, row.CFPRO, std::stoll(EMPRESASTR)},
+              " ORDER BY FICHA",
+              budgetSteps(row, forms),
+              "empenho",
+              {},
+              {},
+              {}};
+  Rows rows = runCascade(conn, ui, own, row, EMPRESASTR);
+  if (!rows.empty()) return rows.front().front().asInt();
   if (ui) ui->showMessage(budgetNotFound(row, forms, monthDotacs));
   return std::nullopt;
 }

@@ -53,8 +53,8 @@ std::vector<std::vector<db::Value>> runCascade(db::Connection& conn, ui::Port* u
                                                const Cascade& cascade, const EntityAllocation& row,
                                                const std::string& EMPRESASTR);
 
-// The city hall's allocation for a budget row: the entity's own allocations first, then any;
-// the not-found box when none matches. A null `ui` shows no box. `monthDotacs` are the initial
+// The city hall's allocation for a budget row, among the entity's own allocations only; the
+// not-found box when none matches. A null `ui` shows no box. `monthDotacs` are the initial
 // budgets of the entity's rows of the month that share the row's unit, programme and category.
 std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port* ui,
                                                   const EntityAllocation& row,

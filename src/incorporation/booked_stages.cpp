@@ -95,7 +95,7 @@ void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& B
     BAR5.Position = position;
   };
   BookingContext ctx = context(run);
-  INCORPORA_DIARIO(ctx, journal, month);
+  if (!INCORPORA_DIARIO(ctx, journal, month)) throw RunFailed{};
 }
 
 void BookedStages::reconcileCreditOrders(RunContext& run) {

@@ -1,5 +1,7 @@
 #include "incorporation/carried_over_clear.h"
 
+#include <vector>
+
 #include "app/tdm.h"
 #include "incorporation/lock_guard.h"
 
@@ -28,7 +30,28 @@ void zeroAmounts(app::TDM& dm, std::int64_t entity) {
   }
 }
 
+// An order's link (SUBORD or EMPORD) to a carried-over commitment, or to any other commitment.
+std::string linked(const char* table, bool toOthers) {
+  return std::string("EXISTS (SELECT 1 FROM ") + table + " L WHERE L.ORDPG=O.ORDPG AND L.PKEMP " +
+         (toOthers ? "NOT IN " : "IN ") + kCarried + ")";
+}
+
+// The entity's orders that pay the carried-over commitments and nothing else: once those are
+// gone, the orders and their bank movements would stay in the books with money, unlinked.
+std::vector<std::int64_t> ordersOnlyTheyPay(app::TDM& dm, std::int64_t entity) {
+  const std::string sql = "SELECT O.ORDPG FROM ORDPAG O WHERE O.EMPRESA=? AND (" +
+                          linked("SUBORD", false) + " OR " + linked("EMPORD", false) +
+                          ") AND NOT " + linked("SUBORD", true) + " AND NOT " +
+                          linked("EMPORD", true);
+  std::vector<std::int64_t> orders;
+  for (db::ResultSet rs = dm.qrAtualiza.Open(sql, {entity, entity, entity, entity, entity});
+       rs.next();)
+    orders.push_back(rs[0].asInt());
+  return orders;
+}
+
 void clear(app::TDM& dm, std::int64_t entity) {
+  const std::vector<std::int64_t> orders = ordersOnlyTheyPay(dm, entity);
   dm.qrAtualiza.ExecSQL(
       "UPDATE ORDPAG SET COMP='N' WHERE ORDPG IN (SELECT ORDPG FROM SUBORD WHERE PKEMP IN " +
           kCarried + ") AND EMPRESA=?",
@@ -37,6 +60,10 @@ void clear(app::TDM& dm, std::int64_t entity) {
   for (const char* table : {"SUBORD", "DESSUB", "VIEWLIQ", "NOTA", "DESPES"})
     dm.qrAtualiza.ExecSQL(std::string("DELETE FROM ") + table + " WHERE PKEMP IN " + kCarried,
                           {entity});
+  for (std::int64_t ordpg : orders) {
+    dm.qrAtualiza.ExecSQL("DELETE FROM CHEQORD WHERE ORDPG=?", {ordpg});
+    dm.qrAtualiza.ExecSQL("DELETE FROM ORDPAG WHERE ORDPG=?", {ordpg});
+  }
 }
 
 }  // namespace

@@ -31,26 +31,21 @@ std::vector<SearchStep> amendmentSteps(const std::string& category, int QUANTAS)
           {category, false, {Budget}}};
 }
 
-// The city hall's allocation of an amendment line: the entity's own allocations first, then any.
+// The city hall's allocation of an amendment line, among the entity's own allocations only.
 std::optional<std::int64_t> matchAmendmentAllocation(BookingContext& ctx,
                                                      const EntityAllocation& line,
                                                      const std::string& category) {
-  Cascade any{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ?",
-              {line.CODLO, line.CFPRO},
+  Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA = ?",
+              {line.CODLO, line.CFPRO, std::stoll(ctx.EMPRESASTR)},
               " ORDER BY FICHA",
               amendmentSteps(category, line.QUANTAS),
               "dotação",
               {},
               {},
               {}};
-  Cascade own = any;
-  own.select += " AND EMPRESA = ?";
-  own.params.emplace_back(std::stoll(ctx.EMPRESASTR));
-  for (const Cascade* c : {&own, &any}) {
-    auto rows = runCascade(ctx.dm.Conexao.db(), &ctx.ui, *c, line, ctx.EMPRESASTR);
-    if (!rows.empty()) return rows.front().front().asInt();
-  }
-  return std::nullopt;
+  auto rows = runCascade(ctx.dm.Conexao.db(), &ctx.ui, own, line, ctx.EMPRESASTR);
+  if (rows.empty()) return std::nullopt;
+  return rows.front().front().asInt();
 }
 
 class DecreeLoop {

@@ -45,6 +45,7 @@ bool TFRMINCORPORA::INCORPORAR() {
   try {
     completed = runSteps();
   } catch (const RunCancelled&) {
+  } catch (const RunFailed&) {
   } catch (...) {
     tellUnfinished();
     endOfRunWork();

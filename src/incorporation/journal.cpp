@@ -43,7 +43,8 @@ class JournalMonth {
         first_{run.year, month, 1},
         last_{run.year, month, LastDayOfMonth(month, run.year)} {}
 
-  void run() {
+  // False when the database refused a row: the month is then left as it was.
+  bool run() {
     loadJournal();
     db::Transaction scope(ctx_.dm.Conexao.db());
     {
@@ -52,11 +53,12 @@ class JournalMonth {
           "delete from condia_tce where DATAE>=? AND DATAE<=? AND UG=? AND UG NOT IN (SELECT "
           "EMPRESA FROM CADCLI)",
           {first_, last_, empresa_});
-      copyRows();
+      if (!copyRows()) return false;
       addAccounts();
       lock.restore();
     }
     scope.commit();
+    return true;
   }
 
  private:
@@ -76,7 +78,8 @@ class JournalMonth {
     return first_ <= date && date <= last_;
   }
 
-  void copyRows() {
+  // Every refused row is shown; a month missing one of them would not balance.
+  bool copyRows() {
     std::vector<int> rows;
     for (file_.first(); !file_.eof(); file_.next())
       if (inMonth(file_)) rows.push_back(file_.recNo());
@@ -102,8 +105,9 @@ class JournalMonth {
       cds.post();
       run_.progress(++position, static_cast<int>(rows.size()));
     }
-    cds.applyUpdates(-1);
+    const int refused = cds.applyUpdates(-1);
     cds.cancelUpdates();
+    return refused == 0;
   }
 
   // Accounts of the entity's journal up to the month's end that the chart lacks, from the
@@ -147,8 +151,7 @@ bool isCityHall(BookingContext& ctx) {
 bool INCORPORA_DIARIO(BookingContext& ctx, const JournalRun& run, int month) {
   // Its rows would come back under its own company on every run.
   if (isCityHall(ctx)) return true;
-  JournalMonth(ctx, run, month).run();
-  return true;
+  return JournalMonth(ctx, run, month).run();
 }
 
 bool JournalMonthIncorporated(db::Connection& conn, std::int64_t empresa, int month) {

@@ -25,9 +25,10 @@ struct JournalRun {
 
 // Replaces the entity's journal of the month (1-12) at the city hall with the rows of
 // INCORPA_DIARIO_{mm}.XML (UG the entity, INCORPA 'S') and adds the chart accounts they use
-// from PLANO.XML, in one transaction with the entity's journal lock lifted inside it. A row the
-// database refuses is shown and skipped. The city hall itself is never incorporated. A missing
-// or unreadable file undoes everything and propagates. Always true.
+// from PLANO.XML, in one transaction with the entity's journal lock lifted inside it. Every row
+// the database refuses is shown, and then the whole month is undone and false returned: the
+// month's journal is replaced whole or not at all. The city hall itself is never incorporated.
+// A missing or unreadable file undoes everything and propagates.
 bool INCORPORA_DIARIO(BookingContext& ctx, const JournalRun& run, int month);
 
 // Whether the city hall already holds journal rows of the entity in that month.

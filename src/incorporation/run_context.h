@@ -30,6 +30,8 @@ struct SettingsRow {
 
 // Ends the run at once: the person answered Yes to "Cancelar incorporação?".
 struct RunCancelled {};
+// Ends the run as failed: a stage undid its work and already told the person why.
+struct RunFailed {};
 
 // The run's state, handed to every stage.
 struct RunContext {

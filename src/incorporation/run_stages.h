@@ -32,7 +32,7 @@ class RunStages {
   virtual std::vector<dataset::Dataset*> pendingDatasets() { return {}; }
   // INCORPORA_RESTOS, driving BAR4.
   virtual void incorporateCarriedOver(RunContext&, ProgressBar& /*BAR4*/) {}
-  // INCORPORA_DIARIO of one month, driving BAR5.
+  // INCORPORA_DIARIO of one month, driving BAR5; a refused row throws RunFailed.
   virtual void incorporateJournal(RunContext&, int /*month*/, ProgressBar& /*BAR5*/) {}
   // ORDENS_CREDITO.
   virtual void reconcileCreditOrders(RunContext&) {}

@@ -110,12 +110,14 @@ bool TFRMINCORPORA::verificaconfig() {
                        "a conta dessa Entidade para incorporação!");
     }
 
-    // Every budget allocation of the file (all its months) needs its city-hall counterpart.
+    // Every budget allocation of the file (all its months) needs its city-hall counterpart
+    // among the entity's own: the run matches nowhere else.
     folder.load(summary, interchange::kSummaryFile, "CODLO <>'99*' AND CODLO <>''");
     CheckQuantas(ui_, summary);
     std::set<std::tuple<std::string, std::string, std::string>> cityHall;
     for (auto rs = dm_.Conexao.db().query("SELECT CODLO,CFPRO,CATEC,DOTAC FROM DESDIS WHERE "
-                                          "EXTRA='N' ORDER BY CODLO,CFPRO,CATEC ");
+                                          "EXTRA='N' AND EMPRESA=? ORDER BY CODLO,CFPRO,CATEC ",
+                                          {company});
          rs.next();)
       cityHall.insert({rs[0].asText(), rs[1].asText(), rs[2].asText()});
     bool started = false;

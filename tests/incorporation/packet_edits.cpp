@@ -83,6 +83,17 @@ void keepRows(const std::filesystem::path& packet,
           });
 }
 
+void editRows(const std::filesystem::path& packet,
+              const std::function<bool(const dataset::Dataset&)>& which,
+              const std::function<void(dataset::Dataset&)>& edit) {
+  rewrite(packet, dataset::loadPacket(packet).fields(),
+          [&](const dataset::Dataset& from, dataset::Dataset& to) {
+            copyValues(from, to);
+            if (which(from)) edit(to);
+            return true;
+          });
+}
+
 void setVersion(const std::filesystem::path& packet, const std::string& version) {
   dataset::Dataset record = dataset::loadPacket(packet);
   record.first();

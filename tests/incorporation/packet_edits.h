@@ -25,6 +25,10 @@ void duplicateRows(const std::filesystem::path& packet);
 // Keeps only the rows `keep` accepts.
 void keepRows(const std::filesystem::path& packet,
               const std::function<bool(const dataset::Dataset&)>& keep);
+// Lets `edit` set values of the rows `which` picks; the values must fit the declared columns.
+void editRows(const std::filesystem::path& packet,
+              const std::function<bool(const dataset::Dataset&)>& which,
+              const std::function<void(dataset::Dataset&)>& edit);
 // Rewrites the version record's VERSAO.
 void setVersion(const std::filesystem::path& packet, const std::string& version);
 

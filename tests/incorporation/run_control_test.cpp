@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -297,10 +298,10 @@ TEST_F(RunControl, CancelIsARequestThatTheNextRowAsks) {
   };
   ui = ui::ScriptedUi({"sim", "nao", "sim"});
   form_->btngerarClick();
-  EXPECT_EQ(ui.lines(), (Lines{kConfirmMarch, "[Cancelar?] Cancelar incorporação?",
-                               "[Cancelar?] Cancelar incorporação?",
-                               "[CANCELADA!!!] Incorporação cancelada pelo usuário!",
-                               kMarchUnfinished}));
+  EXPECT_EQ(ui.lines(),
+            (Lines{kConfirmMarch, "[Cancelar?] Cancelar incorporação?",
+                   "[Cancelar?] Cancelar incorporação?",
+                   "[CANCELADA!!!] Incorporação cancelada pelo usuário!", kMarchUnfinished}));
   // No let the run go on; Yes ended it at the fifth row, after which only the end-of-run work ran.
   EXPECT_EQ(books, 4);
   EXPECT_EQ(stages->calls.back(), "sync");
@@ -373,6 +374,26 @@ TEST_F(RunControl, MonthsGoInOrderFromTheFirstOneMarked) {
   EXPECT_EQ(ui.messages()[0].icon, ui::Icon::Warning);
   EXPECT_TRUE(stages->calls.empty());
   EXPECT_EQ(marks(), "1:F ");
+}
+
+// A journal month the database refused (the stage showed why and undid the month) ends the run
+// as failed: no closing message, no entity mark, no lock advance; the end-of-run work still runs.
+TEST_F(RunControl, ARefusedJournalMonthEndsTheRunAsFailed) {
+  start();
+  chooseMonth(3);
+  stages->during = [](const std::string& call) {
+    if (call == "journal 2") throw incorporation::RunFailed{};
+  };
+  ui = ui::ScriptedUi({"sim"});
+  form_->btngerarClick();
+  EXPECT_EQ(ui.lines(), (Lines{kConfirmMarch, noJournal(1), noJournal(2), kMarchUnfinished}));
+  EXPECT_FALSE(form_->Incorporated);
+  EXPECT_EQ(stages->calls.back(), "sync");
+  EXPECT_EQ(std::count(stages->calls.begin(), stages->calls.end(), "credit orders"), 0);
+  EXPECT_EQ(locks(), "- - - ");
+  EXPECT_EQ(verificationsOpened.size(), 1u);
+  EXPECT_EQ(form_->BtnCancelar.Caption, "&Cancelar");
+  EXPECT_TRUE(form_->BtnGerar.Enabled);
 }
 
 TEST_F(RunControl, AFileWithoutLiqAcumuladoIsRefusedBeforeTheRun) {

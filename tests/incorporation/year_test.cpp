@@ -40,8 +40,9 @@ class IncorporationYear : public ::testing::Test {
 };
 
 // Each month is generated at the entity, incorporated at the city hall and verified; every
-// month's end holds the oracles, and after December the city hall's situation for the entity
-// equals the entity's own, read from its database, its own books as they were.
+// month's end holds the oracles, a re-run of months 1, 3 and 12 changes no row, and after
+// December the city hall's situation for the entity equals the entity's own, read from its
+// database, its own books as they were.
 TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
   ProcessResult made = cli({"demo", demo.string()});
   ASSERT_EQ(made.status, 0) << made.out << made.err;
@@ -55,8 +56,9 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
     ProcessResult generated = at(
         "entidade", {"--sim", "gerar", "--mes", m, "--destino", folder, "--relatorios", reports});
     ASSERT_EQ(generated.status, 0) << "month " << m << ":\n" << generated.out << generated.err;
-    ProcessResult done = at("prefeitura", {"--sim", "incorporar", "--pasta", folder, "--mes", m,
-                                           "--relatorios", reports});
+    const std::vector<std::string> incorporar = {
+        "--sim", "incorporar", "--pasta", folder, "--mes", m, "--relatorios", reports};
+    ProcessResult done = at("prefeitura", incorporar);
     ASSERT_EQ(done.status, 0) << "month " << m << ":\n" << done.out << done.err;
     EXPECT_EQ(done.out.find("Ficha não encontrada"), std::string::npos) << done.out;
     ProcessResult verified = at("prefeitura", {"verificar", "--pasta", folder, "--mes", m});
@@ -64,6 +66,13 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
     oracles::Differences found =
         oracles::atMonthEnd(*books("prefeitura"), *books("entidade"), entity, month);
     EXPECT_TRUE(found.empty()) << "month " << m << ":" << oracles::listed(found);
+    if (month == 1 || month == 3 || month == 12) {
+      const BooksDump booked = dumpBooks(*books("prefeitura"));
+      ProcessResult again = at("prefeitura", incorporar);
+      EXPECT_EQ(again.status, 0) << "month " << m << ":\n" << again.out << again.err;
+      EXPECT_EQ(dumpDifferences(booked, dumpBooks(*books("prefeitura"))), "")
+          << "the re-run of month " << m << " changed the books";
+    }
   }
   oracles::Differences found =
       oracles::entitySituation(*books("prefeitura"), *books("entidade"), entity, 12);

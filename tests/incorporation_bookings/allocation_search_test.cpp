@@ -88,11 +88,11 @@ const std::vector<Case> kCases = {
      {{990001, 2, "3.3.90.39.00", "01", "100", "1", "10", "F", "1400.00", "1000.00"}},
      990001,
      ""},
-    {"AnotherCompanysAllocationByItsOwnBudget",
+    {"AnotherCompanysAllocationNeverMatchesEvenByItsBudget",
      2,
-     {{990001, 1, "3.3.90.39.00", "01", "100", "1", "10", "F", "1000.00", "1400.00"}},
-     990001,
-     ""},
+     {{990001, 1}, {990002, 1, "3.3.90.39.00", "01", "100", "1", "10", "F", "1400.00", "1000.00"}},
+     std::nullopt,
+     "Ficha não encontrada na prefeitura!\rLOCAL:T9\rFUNCIONAL:04.122.0001.2001\r"},
     {"OneAllocationNotFound",
      1,
      {{990001, 2, "3.3.90.30.00"}},
@@ -111,7 +111,12 @@ const std::vector<Case> kCases = {
      990001,
      kSeveral + "SOLUÇÃO: Na Entidade: 2 da base da Prefeitura existem 2 fichas"},
     {"TheEntitysOwnAllocationFirst", 2, {{990001, 1}, {990002}}, 990002, ""},
-    {"ACityHallAllocationWhenTheEntityHasNone", 2, {{990001, 1}}, 990001, ""},
+    {"AnotherCompanysAllocationNeverMatchesAlone",
+     1,
+     {{990001, 1}},
+     std::nullopt,
+     "Ficha não encontrada na prefeitura! \rLOCAL:T9\r FUNCIONAL:04.122.0001.2001\r "
+     "CATEGORIA:3.3.90.39.00"},
 };
 
 class AllocationSearch : public BookingTest, public ::testing::WithParamInterface<Case> {

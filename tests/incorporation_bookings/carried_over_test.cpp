@@ -57,6 +57,8 @@ class CarriedOver : public BookingTest {
   const CarriedOverGroup group{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
 };
 
+// The orders that paid only the cleared commitments go with their bank movements; an order that
+// also pays another commitment stays, reopened.
 TEST_F(CarriedOver, MonthOneClearsTheEntitysCarriedOverRecordsAndNothingElse) {
   std::string budget = budgetAllocation();
   book("OR", budget, 1, "400.00", "100.00", "50.00");
@@ -65,9 +67,20 @@ TEST_F(CarriedOver, MonthOneClearsTheEntitysCarriedOverRecordsAndNothingElse) {
             0);
   auto orders = rows(
       "SELECT DISTINCT ORDPG FROM SUBORD WHERE PKEMP IN (SELECT PKEMP FROM DESPES WHERE FICHA = "
-      "?)",
+      "?) ORDER BY ORDPG",
       {std::stoll(ficha)});
-  ASSERT_FALSE(orders.empty());
+  ASSERT_GE(orders.size(), 2u);
+  ASSERT_GT(count("SELECT COUNT(*) FROM CHEQORD WHERE ORDPG = ?", {orders[1][0]}), 0);
+  const db::Value shared = orders[0][0];
+  auto installment = rows(
+      "SELECT FIRST 1 PKEMP, NUMSUB FROM DESSUB WHERE PKEMP IN (SELECT PKEMP FROM DESPES WHERE "
+      "FICHA = ?)",
+      {std::stoll(budget)});
+  ASSERT_EQ(installment.size(), 1u);
+  db_->execute("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB, COMP) VALUES (?, ?, ?, 'N')",
+               {shared, installment[0][0], installment[0][1]});
+  const auto sharedMovements =
+      rows("SELECT * FROM CHEQORD WHERE ORDPG = ? ORDER BY CHEQORD", {shared});
   auto own = cityHallRows();
   auto budgetRows =
       rows("SELECT * FROM DESPES WHERE FICHA = ? ORDER BY PKEMP", {std::stoll(budget)});
@@ -75,12 +88,22 @@ TEST_F(CarriedOver, MonthOneClearsTheEntitysCarriedOverRecordsAndNothingElse) {
     SCOPED_TRACE(run);
     incorporation::clearCarriedOver(session->dm(), "2");
     EXPECT_EQ(carriedRows(), 0);
-    for (const auto& order : orders)
-      EXPECT_EQ(scalar("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {order[0]}).asText(), "N");
+    EXPECT_EQ(scalar("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {shared}).asText(), "N");
+    EXPECT_EQ(rows("SELECT * FROM CHEQORD WHERE ORDPG = ? ORDER BY CHEQORD", {shared}),
+              sharedMovements);
+    for (std::size_t i = 1; i < orders.size(); ++i) {
+      EXPECT_EQ(count("SELECT COUNT(*) FROM ORDPAG WHERE ORDPG = ?", {orders[i][0]}), 0);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM CHEQORD WHERE ORDPG = ?", {orders[i][0]}), 0);
+    }
     EXPECT_EQ(cityHallRows(), own);
     EXPECT_EQ(rows("SELECT * FROM DESPES WHERE FICHA = ? ORDER BY PKEMP", {std::stoll(budget)}),
               budgetRows);
   }
+  // The entity is left without an order or bank movement that nothing pays.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ORDPAG O WHERE O.EMPRESA = 2 AND NOT EXISTS (SELECT 1 FROM "
+                  "SUBORD L WHERE L.ORDPG = O.ORDPG) AND NOT EXISTS (SELECT 1 FROM EMPORD L WHERE "
+                  "L.ORDPG = O.ORDPG)"),
+            0);
 }
 
 TEST_F(CarriedOver, TheCityHallIsNeverClearedIntoItself) {

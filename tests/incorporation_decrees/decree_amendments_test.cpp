@@ -289,6 +289,33 @@ TEST_F(DecreeAmendments, NoToAMissingAllocationEndsTheRunKeepingWhatWasWritten) 
                 "assim ?"});
 }
 
+// A line naming a unit that only the city hall's own company has is never written there: it is
+// reported as missing, and the other lines are written.
+TEST_F(DecreeAmendments, AnotherCompanysAllocationIsNeverUsed) {
+  std::vector<Row> expected = expectedRows();
+  const std::int64_t nlanc = std::get<0>(expected.front());
+  auto other = rows(
+      "SELECT FIRST 1 CODLO, CFPRO, CATEC FROM DESDIS WHERE EMPRESA = 1 AND EXTRA = 'N' AND CODLO "
+      "NOT IN (SELECT CODLO FROM DESDIS WHERE EMPRESA <> 1)");
+  ASSERT_EQ(other.size(), 1u);
+  editLine(nlanc, "CODLO", other[0][0]);
+  editLine(nlanc, "CFPRO", other[0][1]);
+  editLine(nlanc, "CATEC", other[0][2]);
+  editLine(nlanc, "QUANTAS", 0);
+  expected.erase(expected.begin());
+  const char* cityHalls =
+      "SELECT A.* FROM DESALD A JOIN DESDIS D ON D.FICHA = A.FICHA WHERE D.EMPRESA = 1 ORDER BY "
+      "A.NLANC";
+  const auto before = rows(cityHalls);
+
+  incorporate();
+  EXPECT_EQ(bookedRows(), expected);
+  EXPECT_EQ(rows(cityHalls), before);
+  auto missing = messagesStarting(kMissing);
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_NE(missing[0].find("UNIDADE:" + other[0][0].asText()), std::string::npos) << missing[0];
+}
+
 // An amendment the database refuses (here a rule on the amount) is reported with the allocation's
 // balance and the error, and the run goes on with the other lines.
 TEST_F(DecreeAmendments, ARefusedAmendmentIsReportedAndTheRunGoesOn) {

@@ -149,7 +149,13 @@ TEST_F(Journal, AddsTheAccountsItUsesFromTheEntitysChartOnly) {
   EXPECT_TRUE(messageTexts().empty());
 }
 
-TEST_F(Journal, ARefusedRowIsShownAndSkipped) {
+// A month missing a row would not balance: every refused row is shown, and the month's journal
+// stays as the earlier run left it.
+TEST_F(Journal, ARefusedRowIsShownAndLeavesTheMonthAsItWas) {
+  addEntityRow({2018, 1, 10}, "111110100");  // an earlier copy of the month
+  db_->execute("UPDATE TABEMPRESA SET TRAVADIARIO = '2018-12-31' WHERE EMPRESA = 2");
+  const auto before = entityRowsWithKeys();
+  const auto chart = rows("SELECT * FROM CONPLA_TCE ORDER BY BALCO");
   auto first = *entity_->queryOne(
       "SELECT FIRST 1 LANCAMENTO, D_C FROM CONDIA_TCE WHERE UG = 2 AND DATAE BETWEEN ? AND ? "
       "ORDER BY SEQUENCIA",
@@ -161,20 +167,15 @@ TEST_F(Journal, ARefusedRowIsShownAndSkipped) {
       first[0].asText() + " AND NEW.D_C = '" + first[1].asText() +
       "') THEN EXCEPTION LINHA_RECUSADA; END");
 
-  journal(1, entityFileSet(1));
+  EXPECT_FALSE(journal(1, entityFileSet(1)));
 
   auto texts = messageTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].rfind(kRefused, 0), 0u) << texts[0];
   EXPECT_NE(texts[0].find("linha recusada"), std::string::npos);
-  Rows expected = entityRows(1);
-  for (auto it = expected.begin(); it != expected.end(); ++it) {
-    if ((*it)[0] == first[0].asText() && (*it)[4] == first[1].asText()) {
-      expected.erase(it);
-      break;
-    }
-  }
-  EXPECT_EQ(incorporated(1), expected);
+  EXPECT_EQ(entityRowsWithKeys(), before);
+  EXPECT_EQ(rows("SELECT * FROM CONPLA_TCE ORDER BY BALCO"), chart);
+  EXPECT_EQ(journalLock().asDate(), (text::Date{2018, 12, 31}));
 }
 
 TEST_F(Journal, AFileWithoutRowsOfTheMonthIsReportedAndTheMonthEmptied) {
