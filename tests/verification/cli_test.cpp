@@ -142,5 +142,17 @@ TEST_F(VerificarCliTest, DesincorporarUndoesTheLastMonthAndTheEarlierOneStillAgr
   EXPECT_EQ(verificar(2).status, 1);
 }
 
+TEST_F(VerificarCliTest, ADatabaseInUseByAnotherProgramIsNamedAsBusy) {
+  closeAll();
+  db::Connection holder(clientLibrary(), embedded(yearlyDatabaseFile()));
+  CliRun busy = verificar(1);
+  EXPECT_EQ(busy.status, 1) << busy.out;
+  EXPECT_NE(busy.out.find("[Erro na Base de Dados] A Base de Dados do sistema VELU2018.FDB está em "
+                          "uso por outro programa"),
+            std::string::npos)
+      << busy.out;
+  EXPECT_EQ(busy.out.find("não encontrada"), std::string::npos) << busy.out;
+}
+
 }  // namespace
 }  // namespace incorpora::testing
