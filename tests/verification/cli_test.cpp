@@ -24,6 +24,7 @@ class VerificarCliTest : public BookedCityHallTest {
       CliRun run =
           cli("incorporar", m, "--sim ", " --relatorios \"" + scratchDir().string() + "\"");
       ASSERT_EQ(run.status, 0) << run.out;
+      EXPECT_EQ(run.out.find('\r'), std::string::npos) << "no progress line off a terminal";
     }
     // The tests then change the books by hand, past the lock the runs advanced.
     db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL, TRAVADIARIO = NULL WHERE EMPRESA = 2");
