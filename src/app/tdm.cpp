@@ -20,6 +20,19 @@ ui::Message DatabaseErrorBox(std::string text, ui::Owner owner) {
   return m;
 }
 
+// Firebird's embedded engine holds the file locked while another program has it open: the
+// attach then fails on the "lock" operation rather than on opening the file.
+bool DatabaseInUse(const std::string& cause) {
+  return cause.find("\"lock\" operation") != std::string::npos ||
+         cause.find("already opened") != std::string::npos;
+}
+
+std::string InUseText(const std::string& fileName) {
+  return "A Base de Dados do sistema " + fileName +
+         " está em uso por outro programa (por exemplo, uma incorporação em andamento). Aguarde "
+         "o término dele e tente novamente. O Sistema será finalizado.";
+}
+
 }  // namespace
 
 TDM::TDM(Application& app) : app_(app), settings_(app) {
@@ -56,9 +69,11 @@ void TDM::ConexaoBeforeConnect() {
     Conexao.LibraryName = library;
     Conexao.Params = settings_.ConnectionParams(settings_.ResolveDatabasePath("B") + fileName);
   } else {
-    ui::Message box = DatabaseErrorBox(
-        "Base de Dados do sistema não encontrada " + fileName + "!!! O Sistema será finalizado.",
-        ui::Owner::application());
+    ui::Message box =
+        DatabaseErrorBox(DatabaseInUse(cause) ? InUseText(fileName)
+                                              : "Base de Dados do sistema não encontrada " +
+                                                    fileName + "!!! O Sistema será finalizado.",
+                         ui::Owner::application());
     box.detail = cause;
     app_.ui().showMessage(box);
     app_.Terminate();

@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <iostream>
 #include <stdexcept>
 
+#include "cli/numeric_option.h"
 #include "cli/options.h"
 #include "cli/session.h"
 #include "platform/os/paths.h"
@@ -22,7 +24,7 @@ settings::ConfigureRequest parse(const Args& args) {
     else if (args[i] == "--conta")
       request.conta = args[i + 1];
     else if (args[i] == "--fornecedor")
-      request.fornecedor = args[i + 1];
+      request.fornecedor = std::to_string(integerOption("--fornecedor", args[i + 1], 1, INT32_MAX));
     else
       throw std::invalid_argument("opção desconhecida: " + args[i]);
   }

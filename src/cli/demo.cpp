@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "cli/numeric_option.h"
 #include "cli/options.h"
 #include "cli/session.h"
 #include "common/version.h"
@@ -29,7 +31,7 @@ struct DemoOptions {
   std::string sizeName = "pequeno";
 };
 
-std::optional<DemoOptions> parse(const Args& args) {
+DemoOptions parse(const Args& args) {
   static const std::map<std::string, scenario::ScenarioSize> sizes = {
       {"minimo", scenario::ScenarioSize::Tiny},
       {"pequeno", scenario::ScenarioSize::Small},
@@ -37,22 +39,23 @@ std::optional<DemoOptions> parse(const Args& args) {
   DemoOptions options;
   options.scenario.size = scenario::ScenarioSize::Small;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--tamanho" && i + 1 < args.size() && sizes.contains(args[i + 1])) {
+    bool valued = args[i] == "--tamanho" || args[i] == "--semente";
+    if (valued && i + 1 >= args.size()) throw std::invalid_argument("falta o valor de " + args[i]);
+    if (args[i] == "--tamanho") {
       options.sizeName = args[++i];
+      if (!sizes.contains(options.sizeName))
+        throw std::invalid_argument("tamanho inválido \"" + options.sizeName +
+                                    "\": informe minimo, pequeno ou grande");
       options.scenario.size = sizes.at(options.sizeName);
-    } else if (args[i] == "--semente" && i + 1 < args.size()) {
-      try {
-        options.scenario.seed = std::stoull(args[++i]);
-      } catch (const std::exception&) {
-        return std::nullopt;
-      }
+    } else if (args[i] == "--semente") {
+      options.scenario.seed = integerOption("--semente", args[++i], 0, INT64_MAX);
     } else if (options.dir.empty() && !args[i].starts_with("--")) {
       options.dir = fs::absolute(args[i]);
     } else {
-      return std::nullopt;
+      throw std::invalid_argument("opção desconhecida: " + args[i]);
     }
   }
-  if (options.dir.empty()) return std::nullopt;
+  if (options.dir.empty()) throw std::invalid_argument("informe a PASTA da demonstração");
   return options;
 }
 
@@ -96,11 +99,8 @@ bool configureCityHall(const scenario::Installation& cityHall, const std::string
 // with its VELU.INI, its yearly database and the chart-of-accounts database, built from one
 // scenario.
 int runDemo(const GlobalOptions&, const Args& args) {
-  auto options = parse(args);
-  if (!options) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  auto options = parseOrUsage([&] { return parse(args); }, kUsage);
+  if (!options) return 2;
   auto start = std::chrono::steady_clock::now();
   auto description = scenario::describeScenario(options->scenario);
   auto demo = scenario::createDemoInstallation(options->dir, description, kClientLibrary);

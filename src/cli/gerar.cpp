@@ -1,8 +1,10 @@
-#include <charconv>
+#include <cstdint>
 #include <iostream>
 
 #include "app/tdm.h"
+#include "cli/numeric_option.h"
 #include "cli/options.h"
+#include "cli/progress_line.h"
 #include "cli/report_files.h"
 #include "cli/session.h"
 #include "generator/frm_gera_arquivo.h"
@@ -15,18 +17,8 @@ struct GerarArgs {
   int month = 0;
   std::string entity;
   std::string target;
-  std::string reports = ".";
+  std::string reports;  // empty: the installation's folder
 };
-
-int monthNumber(const std::string& text) {
-  int month = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), month);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || month < 1 ||
-      month > 12)
-    throw std::invalid_argument("mês inválido \"" + text +
-                                "\": informe o número do mês, de 1 a 12");
-  return month;
-}
 
 // The target is a folder: the file names go inside it.
 std::string asFolder(std::string folder) {
@@ -39,9 +31,9 @@ GerarArgs parse(const Args& args) {
   if (args.size() % 2 != 0) throw std::invalid_argument("falta o valor de " + args.back());
   for (std::size_t i = 0; i < args.size(); i += 2) {
     if (args[i] == "--mes")
-      g.month = monthNumber(args[i + 1]);
+      g.month = monthOption(args[i + 1]);
     else if (args[i] == "--entidade")
-      g.entity = args[i + 1];
+      g.entity = std::to_string(integerOption("--entidade", args[i + 1], 1, INT32_MAX));
     else if (args[i] == "--destino")
       g.target = args[i + 1];
     else if (args[i] == "--relatorios")
@@ -102,6 +94,9 @@ int runGerar(const GlobalOptions& options, const Args& args) {
   Session session(options);
   int status = session.RunStarted([&] {
     generator::TFrmGeraArquivo form(session.dm(), session.ui());
+    form.Bar1.OnRepaint = [&form, &session] {
+      session.progress().show(ProgressText("Gerando o mês", form.Bar1.Position, form.Bar1.Max, ""));
+    };
     form.FormShow();
     if (!monthOffered(form, g.month)) return 2;
     form.combomes.Select(g.month - 1);
@@ -111,7 +106,7 @@ int runGerar(const GlobalOptions& options, const Args& args) {
     if (form.Generated) std::cout << "arquivos gravados em: " << g.target << "\n";
     return form.Generated ? 0 : 1;
   });
-  writeReports(session.ui().reports(), g.reports);
+  writeReports(session.ui().reports(), reportsFolder(options, g.reports));
   return status;
 }
 

@@ -1,7 +1,11 @@
 #include <iostream>
+#include <memory>
+#include <vector>
 
+#include "cli/numeric_option.h"
 #include "cli/options.h"
 #include "cli/report_files.h"
+#include "cli/run_progress.h"
 #include "cli/session.h"
 #include "incorporation/booked_stages.h"
 #include "incorporation/frm_incorpora.h"
@@ -17,7 +21,7 @@ struct IncorporarArgs {
   std::string folder;
   int month = 0;  // 0: the file's last month
   bool journalOnly = false;
-  std::string reports = ".";
+  std::string reports;  // empty: the installation's folder
 };
 
 IncorporarArgs parse(const Args& args) {
@@ -31,14 +35,13 @@ IncorporarArgs parse(const Args& args) {
     if (args[i] == "--pasta")
       a.folder = args[++i];
     else if (args[i] == "--mes")
-      a.month = std::stoi(args[++i]);
+      a.month = monthOption(args[++i]);
     else if (args[i] == "--relatorios")
       a.reports = args[++i];
     else
       throw std::invalid_argument("opção desconhecida: " + args[i]);
   }
   if (a.folder.empty()) throw std::invalid_argument("informe --pasta");
-  if (a.month < 0 || a.month > 12) throw std::invalid_argument("informe --mes de 1 a 12");
   return a;
 }
 
@@ -80,6 +83,19 @@ void connectVerification(incorporation::TFRMINCORPORA& form, Session& session,
   };
 }
 
+// On a terminal, each row the form repaints shows its bars and status on the progress line.
+void connectProgress(incorporation::TFRMINCORPORA& form, Session& session) {
+  if (!session.progress().enabled()) return;
+  form.OnRepaint = [&form, &session, run = std::make_shared<RunProgress>()] {
+    std::vector<BarState> bars;
+    const incorporation::ProgressBar* states[] = {&form.BAR3, &form.Bar1, &form.BAR2, &form.BAR4,
+                                                  &form.BAR5};
+    for (std::size_t i = 0; i < std::size(states); ++i)
+      bars.push_back({form.BarLabels[i], states[i]->Position, states[i]->Max});
+    session.progress().show(run->text(bars, form.Status.Caption));
+  };
+}
+
 }  // namespace
 
 // incorporar --pasta FOLDER [--mes M] [--apenas-diario] [--relatorios FOLDER]: the
@@ -101,6 +117,7 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
     connectSettings(form, session);
     int differing = -1;
     connectVerification(form, session, check, differing);
+    connectProgress(form, session);
     form.FormShow();
     form.ComboBox1 = a.folder;
     form.CheckFileSetVersion();
@@ -127,7 +144,7 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
                 << " grupos dos livros diferem dos arquivos.\n";
     return form.Incorporated && differing <= 0 ? 0 : 1;
   });
-  writeReports(session.ui().reports(), a.reports);
+  writeReports(session.ui().reports(), reportsFolder(options, a.reports));
   return status;
 }
 

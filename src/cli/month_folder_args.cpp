@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cli/numeric_option.h"
 #include "platform/os/paths.h"
 
 namespace incorpora::cli {
@@ -13,10 +14,7 @@ MonthFolder parseMonthFolder(const Args& args) {
     if (args[i] == "--pasta") {
       request.folder = args[i + 1];
     } else if (args[i] == "--mes") {
-      std::size_t used = 0;
-      request.month = std::stoi(args[i + 1], &used);
-      if (used != args[i + 1].size() || request.month < 1 || request.month > 12)
-        throw std::invalid_argument("mês inválido: " + args[i + 1]);
+      request.month = monthOption(args[i + 1]);
     } else {
       throw std::invalid_argument("opção desconhecida: " + args[i]);
     }

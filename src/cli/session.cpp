@@ -22,20 +22,29 @@ std::vector<std::string> readAnswers(const std::string& file) {
   return answers;
 }
 
+}  // namespace
+
 app::Installation installationOf(const GlobalOptions& options) {
   app::Installation installation = app::Installation::current();
   if (!options.home.empty()) installation.folder = options.home;
   return installation;
 }
 
-}  // namespace
+std::filesystem::path reportsFolder(const GlobalOptions& options, const std::string& chosen) {
+  if (!chosen.empty()) return std::filesystem::absolute(chosen);
+  return std::filesystem::absolute(installationOf(options).folder / "relatorios");
+}
 
-Session::Session(const GlobalOptions& options) : ui_(readAnswers(options.answersFile)) {
+Session::Session(const GlobalOptions& options)
+    : progress_(std::cerr, StderrIsTerminal(), TerminalWidth()),
+      echoBuffer_(std::cout.rdbuf(), progress_),
+      echo_(&echoBuffer_),
+      ui_(readAnswers(options.answersFile), progress_) {
   if (options.answers == "sim") ui_.setStandingAnswer(ui::Answer::Yes);
   if (options.answers == "nao") ui_.setStandingAnswer(ui::Answer::No);
   // Nobody answers a run without an answers flag: each question takes its default button.
   if (options.answers.empty() && options.answersFile.empty()) ui_.answerWithDefaults();
-  ui_.setEcho(&std::cout);
+  ui_.setEcho(&echo_);
   app_ = std::make_unique<app::Application>(ui_, installationOf(options));
 }
 
@@ -48,11 +57,15 @@ bool Session::Start() {
 
 int Session::Run(const std::function<int()>& work) {
   try {
-    return work();
+    int status = work();
+    progress_.clear();
+    return status;
   } catch (const ui::UnexpectedQuestion& question) {
+    progress_.clear();
     std::cerr << "erro: " << question.what << "\n";
     return 3;
   } catch (...) {
+    progress_.clear();
     app_->HandleException(std::current_exception());
     return 1;
   }

@@ -1,17 +1,27 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app/application.h"
 #include "app/tdm.h"
 #include "cli/options.h"
+#include "cli/progress_line.h"
+#include "cli/terminal_ui.h"
 #include "platform/ui/scripted_ui.h"
 
 namespace incorpora::cli {
 
+// The installation a command works in: --home, or where the program would look without it.
+app::Installation installationOf(const GlobalOptions& options);
+// Where a command writes its reports: the folder chosen (--relatorios) or else the
+// installation's "relatorios" folder, never the current directory.
+std::filesystem::path reportsFolder(const GlobalOptions& options, const std::string& chosen);
+
 // A command's run in an installation, as the desktop program starts: every box is printed as a
-// line "[caption] text" on standard output (a question's with " -> " and its answer, a box's
+// line "[caption] text" on standard output (on a terminal, the progress of long work is drawn on
+// standard error) (a question's with " -> " and its answer, a box's
 // detail on a second line) and questions are answered from --sim, --nao or --respostas, or,
 // without any of them, by each box's default button (No where it names none); the main data
 // module connects as at the program's start-up.
@@ -22,6 +32,7 @@ class Session {
   ~Session();
 
   ui::ScriptedUi& ui() { return ui_; }
+  ProgressLine& progress() { return progress_; }
   app::Application& application() { return *app_; }
   app::TDM& dm() { return *dm_; }
 
@@ -35,7 +46,10 @@ class Session {
   int RunStarted(const std::function<int()>& work);
 
  private:
-  ui::ScriptedUi ui_;
+  ProgressLine progress_;
+  ClearingBuffer echoBuffer_;
+  std::ostream echo_;
+  TerminalUi ui_;
   std::unique_ptr<app::Application> app_;
   std::unique_ptr<app::TDM> dm_;
 };

@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/session.h"
 #include "platform/text/number_format.h"
+#include "verification/books_checks.h"
 #include "verification/comparison.h"
 #include "verification/frm_chek_inc.h"
 
@@ -55,7 +56,11 @@ int runVerificar(const GlobalOptions& options, const Args& args) {
     verification::TFrmChekInc form(session.dm(), session.ui());
     form.Prepare(request.folder, request.month, std::stoi(session.dm().ClientText("MEXER")));
     if (!form.Load()) return 1;
-    return PrintComparison(verification::Compare(form));
+    verification::Comparison comparison = verification::Compare(form);
+    verification::CompareBooks(
+        {session.dm().Conexao.db(), form.Folder(), form.Month(), form.Year(), *form.Empresa()},
+        comparison);
+    return PrintComparison(comparison);
   });
 }
 

@@ -161,8 +161,10 @@ std::optional<std::string> Undo::fileUnit() {
 
 void Undo::work() {
   std::vector<db::Row> orders = rows(sql::kOrders);
-  loop("Estornando Pgtos", orders,
-       [&](const db::Row& r) { db_.execute(sql::kResetOrder, {r["ORDPG"]}); });
+  loop("Estornando Pgtos", orders, [&](const db::Row& r) {
+    db_.execute(sql::kResetOrder, {r["ORDPG"]});
+    db_.execute(sql::kResetOrderMovements, {r["ORDPG"]});
+  });
   installments("Zerando Parcelas [+]", sql::kPositiveInstallments);
   liquidations("Zerando Liquidações [+]", sql::kPositiveLiquidations);
   {

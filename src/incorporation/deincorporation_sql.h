@@ -17,6 +17,9 @@ inline constexpr const char* kLaterMonth =
 inline constexpr const char* kOrders =
     "select ORDPG,DTPAG,COMP FROM ORDPAG WHERE EXTRACT(MONTH FROM ORDPAG.DATAE)=? AND empresa=?";
 inline constexpr const char* kResetOrder = "UPDATE ORDPAG SET COMP='N',VALOR=0 WHERE ORDPG=?";
+// The order's bank movements go with it: its links are deleted below and a re-run books new
+// orders, so a movement left with its amount would stay in the bank's books for nothing.
+inline constexpr const char* kResetOrderMovements = "UPDATE CHEQORD SET VALOR=0 WHERE ORDPG=?";
 
 inline constexpr const char* kPositiveInstallments =
     "select DESSUB.PKEMP,DESSUB.NUMSUB FROM DESSUB INNER JOIN DESPES ON DESPES.PKEMP=DESSUB.PKEMP "

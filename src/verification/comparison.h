@@ -11,17 +11,23 @@ class TFrmChekInc;
 
 // One compared amount: a group of rows named by its key, the file set's side and the books'.
 struct ComparedRow {
-  std::string pair;     // "DOTACAO", "RECEITA", "DESPESA", "EXTRA"
-  std::string key;      // the group's key columns, separated by spaces
-  std::string measure;  // which amount: "VALOR", "EMPENHADO", "LIQUIDADO", "PAGO"
+  // "DOTACAO", "RECEITA", "DESPESA", "EXTRA"; on the command line also "DIARIO", "RESTOS",
+  // "ORDEM", "MOVIMENTO"
+  std::string pair;
+  std::string key;  // the group's key columns, separated by spaces
+  // which amount: "VALOR", "EMPENHADO", "LIQUIDADO", "PAGO", "DEBITO", "CREDITO", "SEM VINCULO"
+  std::string measure;
   text::Currency file;
   text::Currency books;
   // Rows that differ by design: amendments of kinds 2 and 3 (made by hand), revenue of the
   // 3237 accounts and of the 1723 codes (never incorporated).
   bool byDesign = false;
+  // A row of the books that nothing links to the entity's commitments: it differs whatever
+  // its amount.
+  bool unlinked = false;
 
   text::Currency difference() const { return file - books; }
-  bool agrees() const { return file == books; }
+  bool agrees() const { return !unlinked && file == books; }
 };
 
 struct Comparison {

@@ -65,6 +65,7 @@ class TFrmChekInc : public ui::Form {
 
   const std::string& Folder() const { return folder_; }
   int Month() const { return month_; }
+  int Year() const { return year_; }
   std::optional<std::int64_t> Empresa() const { return empresa_; }
   // The one line under the grids: everything agrees, or how many rows differ.
   std::string Verdict;

@@ -18,14 +18,26 @@ struct CliRun {
 
 class VerificarCliTest : public BookedCityHallTest {
  protected:
+  // Months 1..lastMonth incorporated by the program itself, as the operator does.
+  void incorporate(int lastMonth) {
+    for (int m = 1; m <= lastMonth; ++m) {
+      CliRun run =
+          cli("incorporar", m, "--sim ", " --relatorios \"" + scratchDir().string() + "\"");
+      ASSERT_EQ(run.status, 0) << run.out;
+      EXPECT_EQ(run.out.find('\r'), std::string::npos) << "no progress line off a terminal";
+    }
+    // The tests then change the books by hand, past the lock the runs advanced.
+    db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL, TRAVADIARIO = NULL WHERE EMPRESA = 2");
+  }
   CliRun verificar(int month) { return cli("verificar", month); }
   // A command on the file set of January and February, with the database closed meanwhile.
-  CliRun cli(const std::string& command, int month, const std::string& answers = "") {
+  CliRun cli(const std::string& command, int month, const std::string& answers = "",
+             const std::string& more = "") {
     closeAll();
     std::filesystem::path out = scratchDir() / "out.txt";
     std::string line = std::string(INCORPORA_CLI) + " --home \"" + folder.string() + "\" " +
                        answers + command + " --pasta \"" + folder2 + "\" --mes " +
-                       std::to_string(month) + " > \"" + out.string() + "\" 2>&1";
+                       std::to_string(month) + more + " > \"" + out.string() + "\" 2>&1";
     int status = std::system(line.c_str());
     std::ifstream in(out, std::ios::binary);
     std::stringstream text;
@@ -36,7 +48,7 @@ class VerificarCliTest : public BookedCityHallTest {
 };
 
 TEST_F(VerificarCliTest, ExitsZeroWhenTheBooksAgreeAndOneNamingTheRowThatDiffers) {
-  book(2);
+  incorporate(2);
   // Revenue of a 3237 account, which the file never carries.
   db_->execute(
       "INSERT INTO RECDIS (FICHA, EMPRESA, CODRE, EXTRA, BALCO) VALUES (9901, 2, "
@@ -63,27 +75,49 @@ TEST_F(VerificarCliTest, ExitsZeroWhenTheBooksAgreeAndOneNamingTheRowThatDiffers
     EXPECT_NE(agree.out.find(line, apart), std::string::npos) << line << "\n" << agree.out;
 
   // A revenue row zeroed and a liquidation deleted by hand, each named by its group.
+  // The latest liquidation of a budget commitment.
+  const std::string latestLiquidation =
+      "SELECT FIRST 1 L.PKEMP FROM DESLIQ L JOIN DESPES D ON D.PKEMP = L.PKEMP JOIN DESDIS F ON "
+      "F.FICHA = D.FICHA WHERE F.EXTRA = 'N' AND L.VADEM > 0 ORDER BY L.PKEMP DESC";
   const std::string liquidated = sum(
-      "SELECT FIRST 1 F.CODLO || ' ' || F.CFPRO || ' ' || D.CATEC FROM DESLIQ L JOIN DESPES D ON "
-      "D.PKEMP = L.PKEMP JOIN DESDIS F ON F.FICHA = D.FICHA WHERE NOT EXISTS (SELECT 1 FROM DESLIQ "
-      "A WHERE A.PKEMP = L.PKEMP AND A.NUMSUBA IS NOT NULL) ORDER BY L.PKEMP DESC");
+      "SELECT F.CODLO || ' ' || F.CFPRO || ' ' || D.CATEC FROM DESPES D JOIN DESDIS F ON F.FICHA "
+      "= D.FICHA WHERE D.PKEMP = (" +
+      latestLiquidation + ")");
+  // A February debit of the entity's journal, and a carried-over commitment of the entity.
+  const std::string journalRow =
+      "SELECT FIRST 1 SEQUENCIA FROM CONDIA_TCE WHERE UG = 2 AND D_C = 'D' AND DATAE BETWEEN "
+      "'2018-02-01' AND '2018-02-28' ORDER BY SEQUENCIA";
+  const std::string debited =
+      sum("SELECT BALCO FROM CONDIA_TCE WHERE SEQUENCIA = (" + journalRow + ")");
+  const std::string carriedOver =
+      "SELECT FIRST 1 P.PKEMP FROM DESPES P JOIN DESDIS F ON F.FICHA = P.FICHA WHERE F.EMPRESA = "
+      "2 AND F.BALCO LIKE '3211%' AND P.VADEM > 0 AND P.CODLO_ANT IS NOT NULL ORDER BY P.PKEMP";
+  const std::string group = sum(
+      "SELECT ANO_RESTO || ' ' || CODLO_ANT || ' ' || CFPRO_ANT || ' ' || CATEC_ANT FROM DESPES "
+      "WHERE PKEMP = (" +
+      carriedOver + ")");
   struct Case {
-    const char* change;
+    std::string change;
     std::string named;
   };
   const Case cases[] = {
       {"UPDATE RECEIT SET VAREC = 0 WHERE FICHA IN (SELECT FICHA FROM RECDIS WHERE CODRE = "
        "'9999.00.0.0.02')",
        "  DIFERE | RECEITA | 9999.00.0.0.02 218820 | VALOR | arquivo "},
-      {"DELETE FROM DESLIQ WHERE PKEMP = (SELECT FIRST 1 L.PKEMP FROM DESLIQ L WHERE NOT EXISTS "
-       "(SELECT 1 FROM DESLIQ A WHERE A.PKEMP = L.PKEMP AND A.NUMSUBA IS NOT NULL) ORDER BY "
-       "L.PKEMP DESC)",
+      {"DELETE FROM DESLIQ WHERE PKEMP = (" + latestLiquidation + ")",
        "  DIFERE | DESPESA | " + liquidated + " | LIQUIDADO | arquivo "},
+      {"UPDATE CONDIA_TCE SET VALOR = VALOR + 1 WHERE SEQUENCIA = (" + journalRow + ")",
+       "  DIFERE | DIARIO | " + debited + " | DEBITO | arquivo "},
+      {"UPDATE DESPES SET VADEM = VADEM + 10 WHERE PKEMP = (" + carriedOver + ")",
+       "  DIFERE | RESTOS | " + group + " | EMPENHADO | arquivo "},
+      {"INSERT INTO ORDPAG (ORDPG, EMPRESA, DATAE, VALOR, COMP) VALUES (9901, 2, '2018-02-28', "
+       "50, 'N')",
+       "  DIFERE | ORDEM | ordem 9901 | SEM VINCULO | arquivo 0,00 | prefeitura 50,00"},
   };
   for (const Case& c : cases) {
     BookedCityHallTest::TearDown();
     SetUp();
-    book(2);
+    incorporate(2);
     db_->execute(c.change);
     CliRun differs = verificar(2);
     EXPECT_EQ(differs.status, 1) << differs.out;
@@ -93,7 +127,7 @@ TEST_F(VerificarCliTest, ExitsZeroWhenTheBooksAgreeAndOneNamingTheRowThatDiffers
 }
 
 TEST_F(VerificarCliTest, DesincorporarUndoesTheLastMonthAndTheEarlierOneStillAgrees) {
-  book(2);
+  incorporate(2);
   CliRun refused = cli("desincorporar", 2, "--nao ");
   EXPECT_EQ(refused.status, 1) << refused.out;
   EXPECT_NE(refused.out.find("[Atenção] Deseja realmente continuar com a desincorporação?"),
@@ -107,6 +141,18 @@ TEST_F(VerificarCliTest, DesincorporarUndoesTheLastMonthAndTheEarlierOneStillAgr
   EXPECT_EQ(sum("SELECT SUM(VADEM) FROM DESPES WHERE DATAE = '2018-02-28'"), "0.00");
   EXPECT_EQ(verificar(1).status, 0);
   EXPECT_EQ(verificar(2).status, 1);
+}
+
+TEST_F(VerificarCliTest, ADatabaseInUseByAnotherProgramIsNamedAsBusy) {
+  closeAll();
+  db::Connection holder(clientLibrary(), embedded(yearlyDatabaseFile()));
+  CliRun busy = verificar(1);
+  EXPECT_EQ(busy.status, 1) << busy.out;
+  EXPECT_NE(busy.out.find("[Erro na Base de Dados] A Base de Dados do sistema VELU2018.FDB está em "
+                          "uso por outro programa"),
+            std::string::npos)
+      << busy.out;
+  EXPECT_EQ(busy.out.find("não encontrada"), std::string::npos) << busy.out;
 }
 
 }  // namespace
