@@ -11,6 +11,7 @@
 #include "incorporation/frm_incorpora.h"
 #include "platform/text/number_format.h"
 #include "settings/frm_config.h"
+#include "verification/books_checks.h"
 #include "verification/comparison.h"
 #include "verification/frm_chek_inc.h"
 
@@ -66,19 +67,23 @@ void connectVerification(incorporation::TFRMINCORPORA& form, Session& session,
   form.ShowVerificationScreen = [&session, &check, &differing](const std::string& folder, int month,
                                                                auto files) {
     check.Prepare(folder, month, std::stoi(session.dm().ClientText("MEXER")), std::move(files));
-    session.ui().drive<verification::TFrmChekInc>([&differing](verification::TFrmChekInc& shown) {
-      if (shown.RightOpen()) {
-        verification::Comparison comparison = verification::Compare(shown);
-        for (const auto& row : comparison.rows)
-          if (!row.byDesign && !row.agrees())
-            std::cout << "  DIFERE | " << row.pair << " | " << row.key << " | " << row.measure
-                      << " | arquivo " << text::formatFloat("#,0.00", row.file) << " | prefeitura "
-                      << text::formatFloat("#,0.00", row.books) << "\n";
-        differing = comparison.differing();
-        std::cout << verification::VerdictText(comparison) << "\n";
-      }
-      shown.ModalResult = ui::Answer::Ok;
-    });
+    session.ui().drive<verification::TFrmChekInc>(
+        [&session, &differing](verification::TFrmChekInc& shown) {
+          if (shown.RightOpen()) {
+            verification::Comparison comparison = verification::Compare(shown);
+            verification::CompareBooks({session.dm().Conexao.db(), shown.Files(), shown.Month(),
+                                        shown.Year(), *shown.Empresa()},
+                                       comparison);
+            for (const auto& row : comparison.rows)
+              if (!row.byDesign && !row.agrees())
+                std::cout << "  DIFERE | " << row.pair << " | " << row.key << " | " << row.measure
+                          << " | arquivo " << text::formatFloat("#,0.00", row.file)
+                          << " | prefeitura " << text::formatFloat("#,0.00", row.books) << "\n";
+            differing = comparison.differing();
+            std::cout << verification::VerdictText(comparison) << "\n";
+          }
+          shown.ModalResult = ui::Answer::Ok;
+        });
     session.ui().showModal(check);
   };
 }

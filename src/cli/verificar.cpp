@@ -4,6 +4,8 @@
 #include "cli/month_folder_args.h"
 #include "cli/options.h"
 #include "cli/session.h"
+#include "common/month_marks.h"
+#include "common/month_names.h"
 #include "platform/text/number_format.h"
 #include "verification/books_checks.h"
 #include "verification/comparison.h"
@@ -58,9 +60,17 @@ int runVerificar(const GlobalOptions& options, const Args& args) {
     if (!form.Load()) return 1;
     verification::Comparison comparison = verification::Compare(form);
     verification::CompareBooks(
-        {session.dm().Conexao.db(), form.Folder(), form.Month(), form.Year(), *form.Empresa()},
+        {session.dm().Conexao.db(), form.Files(), form.Month(), form.Year(), *form.Empresa()},
         comparison);
-    return PrintComparison(comparison);
+    int status = PrintComparison(comparison);
+    // A run of the month that changed the books and stopped: they are incomplete until one ends.
+    auto marks = MonthMarks(session.dm().Conexao.db(), *form.Empresa());
+    auto mark = marks.find(form.Month());
+    if (mark == marks.end() || mark->second != MonthState::Unfinished) return status;
+    std::cout << "[Atenção] A incorporação do mês de \"" << MonthNames[form.Month() - 1]
+              << "\" não terminou: os livros da entidade estão incompletos até que o mês seja "
+                 "incorporado novamente.\n";
+    return 1;
   });
 }
 

@@ -113,7 +113,7 @@ class JournalMonth {
   // Accounts of the entity's journal up to the month's end that the chart lacks, from the
   // entity's own chart file when it sent one.
   void addAccounts() {
-    if (!run_.files->has(interchange::kAccountsFile)) return;
+    if (!run_.files->present(interchange::kAccountsFile)) return;
     std::vector<std::string> missing;
     for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(
              "select distinct balco,titco from condia_tce where DATAE<=? AND UG=? and not exists "

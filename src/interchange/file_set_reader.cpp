@@ -67,8 +67,16 @@ std::shared_ptr<const FileSet> FileSet::read(std::string folderText, const Finde
 
 bool FileSet::has(const std::string& name) const { return files_.contains(capitals(name)); }
 
+bool FileSet::present(const std::string& name) const {
+  return has(name) || std::ranges::any_of(unreadable_, [&](const UnreadableFile& u) {
+           return u.file == capitals(name);
+         });
+}
+
 const dataset::Dataset& FileSet::rows(const std::string& name) const {
   auto found = files_.find(capitals(name));
+  for (const UnreadableFile& u : unreadable_)
+    if (found == files_.end() && u.file == capitals(name)) throw std::runtime_error(u.reason);
   if (found == files_.end())
     throw std::runtime_error("O arquivo " + capitals(name) + " não foi lido do conjunto da pasta " +
                              folderText_ + ".");

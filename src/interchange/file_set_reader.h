@@ -30,7 +30,9 @@ class FileSet {
 
   const std::string& folderText() const { return folderText_; }
   bool has(const std::string& name) const;
-  // The rows of a file as read; throws when the set lacks it.
+  // In the folder, read or not.
+  bool present(const std::string& name) const;
+  // The rows of a file as read; throws when the set lacks it or could not read it.
   const dataset::Dataset& rows(const std::string& name) const;
   const std::vector<UnreadableFile>& unreadable() const { return unreadable_; }
 

@@ -1,11 +1,9 @@
 #include "verification/books_checks.h"
 
-#include <filesystem>
 #include <map>
 #include <utility>
 
 #include "interchange/file_set.h"
-#include "platform/dataset/packet.h"
 #include "platform/text/date.h"
 #include "verification/pair_rules.h"
 
@@ -46,8 +44,7 @@ void AddJournalRow(std::map<std::string, Sides>& debits, std::map<std::string, S
 void CompareJournal(const BooksCheck& check, Comparison& out) {
   std::map<std::string, Sides> debits, credits;
   dataset::Dataset file;
-  dataset::loadFromFile(
-      file, std::filesystem::path(check.folder) / interchange::journalFile(check.month));
+  check.files.load(file, interchange::journalFile(check.month));
   const text::Date first = FirstDay(check), last = LastDay(check);
   for (file.first(); !file.eof(); file.next()) {
     const db::Value& day = file.value("DATAE");
@@ -75,7 +72,7 @@ void CompareCarriedOver(const BooksCheck& check, Comparison& out) {
     paid[key].*member += vapag;
   };
   dataset::Dataset file;
-  dataset::loadFromFile(file, std::filesystem::path(check.folder) / interchange::kCarriedOverFile);
+  check.files.load(file, interchange::kCarriedOverFile);
   // A group without its year is booked as the previous year's.
   const std::string previousYear = std::to_string(check.year - 1);
   for (file.first(); !file.eof(); file.next()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "interchange/file_set_reader.h"
 #include "platform/db/connection.h"
 #include "verification/comparison.h"
 
@@ -12,7 +13,7 @@ namespace incorpora::verification {
 // (its company at the city hall) and one month of its file set.
 struct BooksCheck {
   db::Connection& db;
-  std::string folder;  // ends with a separator
+  const interchange::FileSet& files;
   int month = 0;
   int year = 0;
   std::int64_t empresa = 0;

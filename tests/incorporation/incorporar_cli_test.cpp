@@ -56,6 +56,7 @@ TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
   setVersion(folder / "arquivos" / "INCORPVER.XML", "8.21.25.4");
   release();
   std::string files = fileSetFolder();
+  ASSERT_EQ(incorporate(files, 1).status, 0);
   CliResult done = incorporate(files, 2);
   EXPECT_EQ(done.status, 0) << done.out;
   EXPECT_NE(done.out.find("Versão na entidade: 8.21.25.4"), std::string::npos) << done.out;
@@ -100,11 +101,12 @@ TEST_F(IncorporarCli, BooksTheJournalShowsTheVerdictAndUndoes) {
   start();
   release();
   std::string files = fileSetFolder();
+  ASSERT_EQ(incorporate(files, 1).status, 0);
   CliResult done = incorporate(files, 2);
   ASSERT_EQ(done.status, 0) << done.out;
   std::size_t shown = done.out.find("<FrmChekInc>");
   ASSERT_NE(shown, std::string::npos) << done.out;
-  std::size_t verdict = done.out.find("entre o arquivo e a prefeitura", shown);
+  std::size_t verdict = done.out.find("Arquivo e prefeitura conferem", shown);
   EXPECT_NE(verdict, std::string::npos) << done.out;
   EXPECT_LT(verdict, done.out.find("</FrmChekInc ok>")) << done.out;
   {

@@ -37,7 +37,10 @@ TEST_F(RunTest, ARefusedJournalRowLeavesTheMonthAsItWasAndFailsTheRun) {
   ProcessResult r = run("incorporar", 1);
 
   EXPECT_EQ(r.status, 1) << describe(r);
-  EXPECT_NE(r.out.find("Operação Cancelada !!!"), std::string::npos) << describe(r);
+  EXPECT_NE(r.out.find("Arquivo INCORPA_DIARIO_01.XML, linha 1, coluna HISTORICO: texto com mais "
+                       "de 200 caracteres"),
+            std::string::npos)
+      << describe(r);
   EXPECT_EQ(r.out.find("FIM DA INCORPORAÇÃO"), std::string::npos) << describe(r);
   EXPECT_EQ(dumpDifferences(before, books()), "") << describe(r);
 }
