@@ -42,6 +42,11 @@ void FileSetFolder::load(dataset::Dataset& ds, const std::string& name, const st
                          const std::string& indexField, bool descending) const {
   ds.close();
   dataset::loadFromFile(ds, find(name).value_or(wanted(name)));
+  filterAndIndex(ds, filter, indexField, descending);
+}
+
+void filterAndIndex(dataset::Dataset& ds, const std::string& filter, const std::string& indexField,
+                    bool descending) {
   if (!filter.empty()) {
     ds.setFilter(filter);
     ds.setFiltered(true);

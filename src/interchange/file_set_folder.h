@@ -38,4 +38,8 @@ class FileSetFolder {
   std::string text_;
 };
 
+// Sets the filter and an index "INDICE" on one field, when given, and goes to the first row.
+void filterAndIndex(dataset::Dataset& ds, const std::string& filter, const std::string& indexField,
+                    bool descending);
+
 }  // namespace incorpora::interchange

@@ -98,19 +98,7 @@ void FileSet::load(dataset::Dataset& ds, const std::string& name, const std::str
   }
   source.setFiltered(false);
   dataset::adoptRows(ds, std::move(copy));
-  if (!filter.empty()) {
-    ds.setFilter(filter);
-    ds.setFiltered(true);
-  }
-  if (!indexField.empty()) {
-    dataset::IndexDef index;
-    index.name = "INDICE";
-    index.fields = indexField;
-    index.descending = descending;
-    ds.addIndex(index);
-    ds.setIndexName("INDICE");
-  }
-  ds.first();
+  filterAndIndex(ds, filter, indexField, descending);
 }
 
 std::string FileSet::unit() const {
