@@ -1,5 +1,6 @@
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli/numeric_option.h"
@@ -7,8 +8,12 @@
 #include "cli/report_files.h"
 #include "cli/run_progress.h"
 #include "cli/session.h"
+#include "common/text_helpers.h"
+#include "common/version.h"
 #include "incorporation/booked_stages.h"
-#include "incorporation/frm_incorpora.h"
+#include "incorporation/incorporation_run.h"
+#include "interchange/file_set.h"
+#include "interchange/file_set_folder.h"
 #include "platform/text/number_format.h"
 #include "settings/frm_config.h"
 #include "verification/books_checks.h"
@@ -47,12 +52,16 @@ IncorporarArgs parse(const Args& args) {
 }
 
 // The settings screen is not driven here: it closes at once, pointing at "configurar".
-void connectSettings(incorporation::TFRMINCORPORA& form, Session& session) {
-  form.ShowSettingsScreen = [&form, &session](bool insertMode) {
-    settings::TFRMCONFIG cfg(
-        session.dm(), session.ui(),
-        {[&form] { return form.ComboBox1; }, [&form] { return form.PEGADODISQUETE(); }},
-        insertMode ? 1 : 0);
+void connectSettings(incorporation::IncorporationObserver& view, Session& session,
+                     const std::string& folder, int month) {
+  view.openSettings = [&session, folder, month](bool insertMode) {
+    settings::TFRMCONFIG cfg(session.dm(), session.ui(),
+                             {[folder] { return folder; },
+                              [&session, folder, month] {
+                                return incorporation::FileSetPresent(session.dm(), session.ui(),
+                                                                     folder, month);
+                              }},
+                             insertMode ? 1 : 0);
     session.ui().drive<settings::TFRMCONFIG>([](settings::TFRMCONFIG&) {
       std::cout << "Configure a unidade com: incorpora-cli configurar --pasta PASTA\n";
     });
@@ -62,10 +71,10 @@ void connectSettings(incorporation::TFRMINCORPORA& form, Session& session) {
 
 // The verification screen at the end of a run prints its verdict and the rows that differ: the
 // run's own judgement of the books it wrote. `differing` stays -1 when nothing was compared.
-void connectVerification(incorporation::TFRMINCORPORA& form, Session& session,
+void connectVerification(incorporation::IncorporationObserver& view, Session& session,
                          verification::TFrmChekInc& check, int& differing) {
-  form.ShowVerificationScreen = [&session, &check, &differing](const std::string& folder, int month,
-                                                               auto files) {
+  view.openVerification = [&session, &check, &differing](const std::string& folder, int month,
+                                                         incorporation::FileSetPtr files) {
     check.Prepare(folder, month, std::stoi(session.dm().ClientText("MEXER")), std::move(files));
     session.ui().drive<verification::TFrmChekInc>(
         [&session, &differing](verification::TFrmChekInc& shown) {
@@ -88,17 +97,33 @@ void connectVerification(incorporation::TFRMINCORPORA& form, Session& session,
   };
 }
 
-// On a terminal, each row the form repaints shows its bars and status on the progress line.
-void connectProgress(incorporation::TFRMINCORPORA& form, Session& session) {
+// The bars a run drives, as the window's are labelled.
+struct Bars {
+  incorporation::ProgressBar BAR3, Bar1, BAR2, BAR4, BAR5;
+  std::string status;
+};
+
+// On a terminal, each row the run repaints shows its bars and status on the progress line.
+void connectProgress(incorporation::IncorporationObserver& view, Session& session, Bars& bars) {
+  view.status = [&bars](const std::string& text) { bars.status = text; };
   if (!session.progress().enabled()) return;
-  form.OnRepaint = [&form, &session, run = std::make_shared<RunProgress>()] {
-    std::vector<BarState> bars;
-    const incorporation::ProgressBar* states[] = {&form.BAR3, &form.Bar1, &form.BAR2, &form.BAR4,
-                                                  &form.BAR5};
+  view.repaint = [&session, &bars, run = std::make_shared<RunProgress>()] {
+    const incorporation::ProgressBar* states[] = {&bars.BAR3, &bars.Bar1, &bars.BAR2, &bars.BAR4,
+                                                  &bars.BAR5};
+    std::vector<BarState> shown;
     for (std::size_t i = 0; i < std::size(states); ++i)
-      bars.push_back({form.BarLabels[i], states[i]->Position, states[i]->Max});
-    session.progress().show(run->text(bars, form.Status.Caption));
+      shown.push_back({incorporation::kBarLabels[i], states[i]->Position, states[i]->Max});
+    session.progress().show(run->text(shown, bars.status));
   };
+}
+
+// The month asked for must be in the file set; without one the run's own check tells what is
+// missing. Nothing when it is not there.
+std::optional<int> monthOfFileSet(const interchange::FileSet& files, int month) {
+  int last = files.lastMonth();
+  if (month == 0 || last == 0) return month;
+  if (month > last) return std::nullopt;
+  return month;
 }
 
 }  // namespace
@@ -116,38 +141,40 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
   IncorporarArgs& a = *arguments;
   Session session(options);
   int status = session.RunStarted([&] {
-    incorporation::TFRMINCORPORA form(session.dm(), session.ui());
+    auto files =
+        interchange::FileSet::read(interchange::FileSetFolder(session.dm().app(), a.folder));
+    incorporation::IncorporationRequest request{
+        .folder = a.folder, .month = a.month, .journalOnly = a.journalOnly, .files = files};
+    dataset::Dataset version;
+    if (files->has(interchange::kVersionFile)) files->load(version, interchange::kVersionFile);
+    // No to the version question leaves no folder, as the window's field is emptied.
+    if (!incorporation::FileSetVersionAccepted(session.ui(), version, Trim(ExeVersionText()))) {
+      request.folder.clear();
+      request.files = nullptr;
+    }
+    auto month = monthOfFileSet(*files, a.month);
+    if (!month) {
+      std::cerr << "erro: o arquivo da pasta não tem o mês " << a.month << "\n";
+      return 2;
+    }
+    if (a.journalOnly) incorporation::WarnJournalOnly(session.ui());
+
+    incorporation::IncorporationRun run(session.dm(), session.ui());
+    run.Stages = std::make_shared<incorporation::BookedStages>(session.dm(), session.ui());
     verification::TFrmChekInc check(session.dm(), session.ui());
-    form.Stages = std::make_shared<incorporation::BookedStages>(session.dm(), session.ui());
-    connectSettings(form, session);
+    Bars bars;
+    incorporation::IncorporationObserver view{
+        .bars = {bars.BAR3, bars.Bar1, bars.BAR2, bars.BAR4, bars.BAR5}};
     int differing = -1;
-    connectVerification(form, session, check, differing);
-    connectProgress(form, session);
-    form.FormShow();
-    form.ComboBox1 = a.folder;
-    form.CheckFileSetVersion();
-    form.combomes.ItemIndex = 0;
-    if (a.month > 0) {
-      form.combomesEnter();
-      bool listed = a.month <= static_cast<int>(form.combomes.Items.size()) &&
-                    !form.combomes.Items[a.month - 1].empty();
-      // Without a file set the run's own check tells what is missing.
-      if (!listed && form.SelectedMonth > 0) {
-        std::cerr << "erro: o arquivo da pasta não tem o mês " << a.month << "\n";
-        return 2;
-      }
-      form.combomes.ItemIndex = listed ? a.month - 1 : 0;
-    }
-    if (a.journalOnly) {
-      form.chdiario.Checked = true;
-      form.chdiarioClick();
-    }
-    form.btngerarClick();
+    connectSettings(view, session, request.folder, a.month);
+    connectVerification(view, session, check, differing);
+    connectProgress(view, session, bars);
+    incorporation::IncorporationOutcome outcome = run.run(request, view);
     // A run that finished over books that disagree with the files has not incorporated them.
-    if (form.Incorporated && differing > 0)
+    if (outcome.finished && differing > 0)
       std::cout << "[Atenção] A incorporação terminou, mas " << differing
                 << " grupos dos livros diferem dos arquivos.\n";
-    return form.Incorporated && differing <= 0 ? 0 : 1;
+    return outcome.finished && differing <= 0 ? 0 : 1;
   });
   writeReports(session.ui().reports(), reportsFolder(options, a.reports));
   return status;

@@ -13,10 +13,10 @@
 #include "incorporation/earlier_commitments.h"
 #include "incorporation/extra_allocation.h"
 #include "incorporation/extra_budget_pass.h"
-#include "interchange/file_set_reader.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/journal.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 
@@ -41,8 +41,8 @@ void BookedStages::raiseNegativeCommitments(RunContext& run) {
   if (run.EMPRESASTR.empty()) return;
   dataset::Dataset rows;
   run.files->load(rows, interchange::kSummaryFile,
-            "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND VADEM < 0 AND MES=" +
-                std::to_string(run.month));
+                  "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND VADEM < 0 AND MES=" +
+                      std::to_string(run.month));
   db::Connection& conn = dm_.Conexao.db();
   const std::int64_t empresa = std::stoll(run.EMPRESASTR);
   for (rows.first(); !rows.eof(); rows.next()) {

@@ -6,9 +6,9 @@
 #include "common/rounding.h"
 #include "incorporation/allocation_search.h"
 #include "incorporation/commitment_booking.h"
-#include "interchange/file_set_reader.h"
 #include "incorporation/revenue_booking.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 

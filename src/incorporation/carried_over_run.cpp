@@ -13,8 +13,8 @@
 #include "incorporation/carried_over_defaults.h"
 #include "incorporation/carried_over_lookup.h"
 #include "incorporation/carried_over_payment.h"
-#include "interchange/file_set_reader.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 

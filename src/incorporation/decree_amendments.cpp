@@ -9,9 +9,9 @@
 #include "incorporation/amendment_messages.h"
 #include "incorporation/category_forms.h"
 #include "incorporation/column_checks.h"
-#include "interchange/file_set_reader.h"
 #include "incorporation/incorporation_datasets.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 

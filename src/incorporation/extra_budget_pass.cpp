@@ -9,9 +9,9 @@
 #include "incorporation/commitment_booking.h"
 #include "incorporation/earlier_commitments.h"
 #include "incorporation/extra_allocation.h"
-#include "interchange/file_set_reader.h"
 #include "incorporation/revenue_booking.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 
@@ -137,8 +137,8 @@ void incorporateExtraBudgetRows(BookingContext& ctx, const RunContext& run,
                                 const EarlierCommitments* situation, ProgressBar& BAR2) {
   dataset::Dataset rows;
   run.files->load(rows, interchange::kSummaryFile,
-            "(CODLO = '99*' OR CODRE = '9999*') AND (MES=" + std::to_string(run.month) +
-                ") AND (BALCO<>'32110*') and (BALCO<>'3237*')");
+                  "(CODLO = '99*' OR CODRE = '9999*') AND (MES=" + std::to_string(run.month) +
+                      ") AND (BALCO<>'32110*') and (BALCO<>'3237*')");
   BAR2.Max = rows.recordCount();
   for (rows.first(); !rows.eof(); rows.next()) {
     run.checkCancel();

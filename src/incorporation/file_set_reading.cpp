@@ -34,35 +34,10 @@ void TFRMINCORPORA::ComboBox1ButtonClick() {
 }
 
 void TFRMINCORPORA::CheckFileSetVersion() {
-  std::string fileVersion = "0";
-  bool conflict = true;
   interchange::FileSetFolder folder = Folder();
-  if (folder.exists(interchange::kVersionFile)) {
-    dataset::Dataset version;
-    folder.load(version, interchange::kVersionFile);
-    if (!version.isEmpty() && version.locate("MODULO", {interchange::kModuleName})) {
-      std::string text = version.value("VERSAO").asText();
-      if (Trim(text) == princAtual) {
-        conflict = false;
-      } else {
-        fileVersion = text;
-      }
-    }
-  }
-  if (!conflict) return;
-  ui::Message question = message(
-      "Conflito de versão entre o arquivo gerado para incorporação e a versão atual do "
-      "sistema.\r\rO arquivo gerado para incorporação foi gerado através de uma versão mais "
-      "antiga do VELU. Pois novas informações, necessárias para incorporação, podem não serem "
-      "encontradas no arquivo.\r\rVersão na entidade: " +
-          Trim(fileVersion) + "\rVersão atual: " + Trim(princAtual) +
-          "\r\rSOLUÇÃO: É necessário que o módulo principal seja atualizado na entidade antes de "
-          "gerar o arquivo de incorporação!\r\rDeseja tentar prosseguir com a incorporação mesmo "
-          "assim?",
-      "Atenção", ui::Icon::Question, ui::Buttons::YesNo);
-  question.defaultButton = ui::Answer::No;
-  question.owner = ui::Owner::none();
-  if (ui_.showMessage(question) != ui::Answer::Yes) ComboBox1.clear();
+  dataset::Dataset version;
+  if (folder.exists(interchange::kVersionFile)) folder.load(version, interchange::kVersionFile);
+  if (!FileSetVersionAccepted(ui_, version, princAtual)) ComboBox1.clear();
 }
 
 void TFRMINCORPORA::combomesEnter() {
@@ -81,7 +56,6 @@ int TFRMINCORPORA::ChosenMonth() {
   if (combomes.ItemIndex < 0) return 0;
   if (!combomes.Text().empty()) return combomes.ItemIndex + 1;
   // The empty item: the file's last month, the one month every step of the run then uses.
-  if (Files) return Files->lastMonth();
   dataset::Dataset summary;
   Folder().load(summary, interchange::kSummaryFile, {}, "MES", true);
   return summary.isEmpty() ? 0 : static_cast<int>(summary.value("MES").asInt());
@@ -90,34 +64,7 @@ int TFRMINCORPORA::ChosenMonth() {
 bool TFRMINCORPORA::PEGADODISQUETE() {
   FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
   dm_.cdscliente.close();
-  interchange::FileSetFolder folder = Folder();
-  auto missing = [&](const std::string& where) {
-    ui_.showMessage(message("Arquivo não foi encontrado no caminho \"" + where + "\"!", "Atenção",
-                            ui::Icon::Error));
-    return false;
-  };
-  if (!folder.ready()) {
-    bool drive = ComboBox1.size() >= 2 && ComboBox1[1] == ':';
-    return missing(drive ? ComboBox1.substr(0, 1) : ComboBox1);
-  }
-  const std::pair<const char*, const char*> files[] = {{"Decreto.xml", "\\Decreto.XML"},
-                                                       {"Incorpa.xml", "\\Incorpa.xml"},
-                                                       {"Incorpad.xml", "\\Incorpad.xml"},
-                                                       {"Incorpae.xml", "\\Incorpae.xml"}};
-  auto absent = [&](const std::string& shown) {
-    ui_.showMessage(message(
-        "Arquivo " + ComboBox1 + shown + " não foi encontrado no caminho \"" + ComboBox1 + "\"!",
-        "Atenção", ui::Icon::Error));
-    return false;
-  };
-  for (const auto& [name, shown] : files)
-    if (!folder.exists(name)) return absent(shown);
-  int months = ChosenMonth();
-  for (int m = 1; m <= months; ++m) {
-    std::string name = "Incorpa_diario_" + twoDigits(m) + ".xml";
-    if (!folder.exists(name)) return absent("\\" + name);
-  }
-  return true;
+  return FileSetPresent(dm_, ui_, ComboBox1, ChosenMonth());
 }
 
 void TFRMINCORPORA::BitBtn1Click() {
@@ -128,6 +75,58 @@ void TFRMINCORPORA::BitBtn1Click() {
     return;
   }
   ShowVerificationScreen(ComboBox1, month, nullptr);
+}
+
+bool FileSetPresent(app::TDM& dm, ui::Port& ui, const std::string& folderText, int months) {
+  interchange::FileSetFolder folder(dm.app(), folderText);
+  auto shown = [&](const std::string& text) {
+    ui.showMessage(
+        ui::formMessage(kIncorporationForm, text, "Atenção", ui::Icon::Error, ui::Buttons::Ok));
+    return false;
+  };
+  if (!folder.ready()) {
+    bool drive = folderText.size() >= 2 && folderText[1] == ':';
+    return shown("Arquivo não foi encontrado no caminho \"" +
+                 (drive ? folderText.substr(0, 1) : folderText) + "\"!");
+  }
+  const std::pair<const char*, const char*> files[] = {{"Decreto.xml", "\\Decreto.XML"},
+                                                       {"Incorpa.xml", "\\Incorpa.xml"},
+                                                       {"Incorpad.xml", "\\Incorpad.xml"},
+                                                       {"Incorpae.xml", "\\Incorpae.xml"}};
+  auto absent = [&](const std::string& name) {
+    return shown("Arquivo " + folderText + name + " não foi encontrado no caminho \"" + folderText +
+                 "\"!");
+  };
+  for (const auto& [name, display] : files)
+    if (!folder.exists(name)) return absent(display);
+  for (int m = 1; m <= months; ++m) {
+    std::string name = "Incorpa_diario_" + twoDigits(m) + ".xml";
+    if (!folder.exists(name)) return absent("\\" + name);
+  }
+  return true;
+}
+
+bool FileSetVersionAccepted(ui::Port& ui, dataset::Dataset& version, const std::string& running) {
+  std::string fileVersion = "0";
+  if (!version.isEmpty() && version.locate("MODULO", {interchange::kModuleName})) {
+    std::string text = version.value("VERSAO").asText();
+    if (Trim(text) == running) return true;
+    fileVersion = text;
+  }
+  ui::Message question = ui::formMessage(
+      kIncorporationForm,
+      "Conflito de versão entre o arquivo gerado para incorporação e a versão atual do "
+      "sistema.\r\rO arquivo gerado para incorporação foi gerado através de uma versão mais "
+      "antiga do VELU. Pois novas informações, necessárias para incorporação, podem não serem "
+      "encontradas no arquivo.\r\rVersão na entidade: " +
+          Trim(fileVersion) + "\rVersão atual: " + Trim(running) +
+          "\r\rSOLUÇÃO: É necessário que o módulo principal seja atualizado na entidade antes de "
+          "gerar o arquivo de incorporação!\r\rDeseja tentar prosseguir com a incorporação mesmo "
+          "assim?",
+      "Atenção", ui::Icon::Question, ui::Buttons::YesNo);
+  question.defaultButton = ui::Answer::No;
+  question.owner = ui::Owner::none();
+  return ui.showMessage(question) == ui::Answer::Yes;
 }
 
 }  // namespace incorpora::incorporation

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "incorporation/incorporation_run.h"
 #include "incorporation/run_context.h"
 #include "incorporation/run_stages.h"
 #include "interchange/file_set_folder.h"
@@ -23,7 +24,7 @@ namespace incorpora::incorporation {
 // accumulated execution up to that month in the city hall's books.
 class TFRMINCORPORA {
  public:
-  static constexpr const char* kName = "FRMINCORPORA";
+  static constexpr const char* kName = kIncorporationForm;
 
   struct Button {
     std::string Caption;
@@ -58,8 +59,7 @@ class TFRMINCORPORA {
   Button SpeedButton1{"Dúvidas?"};
   // Top to bottom: decrees, budget rows, extra-budget rows, carried-over commitments, journal.
   ProgressBar BAR3, Bar1, BAR2, BAR4, BAR5;
-  const std::vector<std::string> BarLabels = {
-      "DOTAÇÃO . . :", "ORÇAMENTARIA:", "EXTRA . . . :", "RESTOS  . . :", "MOV CONTABIL:"};
+  const std::vector<std::string> BarLabels{kBarLabels.begin(), kBarLabels.end()};
   CheckBox chdiario{"", "Apenas movimento contábil"};
   std::string ComboBox1 = "A:\\";  // the file set's folder
   ComboBox combomes;
@@ -79,15 +79,12 @@ class TFRMINCORPORA {
   RunContext Run;
   // The file set of the folder as "&Incorporar" read it, once, before its checks.
   std::shared_ptr<const interchange::FileSet> Files;
-  // The amendments of the month that the city hall types by hand.
-  dataset::Dataset cdsAltdo;
 
   // What the application connects: the settings screen (insertion mode when asked), the
   // verification screen for a folder and month, the stages of the run, the window's repaint
   // during long work, and closing the form.
   std::function<void(bool insertMode)> ShowSettingsScreen = [](bool) {};
   // A run hands over the file set it read; "&Ver Situação" hands none.
-  using FileSetPtr = std::shared_ptr<const interchange::FileSet>;
   std::function<void(const std::string& folder, int month, FileSetPtr files)>
       ShowVerificationScreen = [](const std::string&, int, FileSetPtr) {};
   std::shared_ptr<RunStages> Stages = std::make_shared<RunStages>();
@@ -103,7 +100,6 @@ class TFRMINCORPORA {
   bool PEGADODISQUETE();
   void BitBtn1Click();
   void btngerarClick();
-  bool INCORPORAR();
   void btncancelarClick();
   void btnconfigClick();
   void chdiarioClick();
@@ -118,29 +114,10 @@ class TFRMINCORPORA {
   interchange::FileSetFolder Folder() const;
 
  private:
-  bool settingsExist();
-  void upgradeSchema();
-  bool laterMonthIncorporated(int month);
-  bool monthMissingFromFile(int month);
-  bool earlierMonthMissing(int month);
-  bool fileSetSound();
-  void versionColumns();
-  bool confirmOpening();
-  bool runSteps();
-  bool bookTheMonth();
-  void readSettings(const std::string& codlo);
-  bool supplierAndAccountSet();
-  void budgetRows();
-  void finalApply();
-  void journalOfEarlierMonths();
-  void journalOnlyRun();
-  void offerAmendments();
-  void advanceLocks();
-  void endOfRunWork();
-  void tellUnfinished();
-  void checkCancel();
+  // The request the form's fields make, and the view the run drives.
+  IncorporationRequest request() const;
+  IncorporationObserver observer();
   void setRunning(bool on);
-  void showEnd();
   ui::Message message(std::string text, std::string caption, ui::Icon icon,
                       ui::Buttons buttons = ui::Buttons::Ok) const;
   ui::Message appMessage(std::string text, std::string caption, ui::Icon icon,
@@ -150,8 +127,7 @@ class TFRMINCORPORA {
   ui::Port& ui_;
   bool running_ = false;
   bool closeAfterRun_ = false;
-  // The run marked its month unfinished: it changed the books and has not reached its end.
-  bool monthMarked_ = false;
+  IncorporationRun run_;
 };
 
 }  // namespace incorpora::incorporation

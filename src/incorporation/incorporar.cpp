@@ -9,7 +9,7 @@
 #include "common/month_names.h"
 #include "common/text_helpers.h"
 #include "incorporation/column_checks.h"
-#include "incorporation/frm_incorpora.h"
+#include "incorporation/incorporation_run.h"
 #include "incorporation/journal.h"
 #include "incorporation/lock_advance.h"
 #include "incorporation/lock_guard.h"
@@ -24,18 +24,17 @@ std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-bool TFRMINCORPORA::INCORPORAR() {
-  BtnCancelar.Tag = 0;
-  setRunning(true);
+bool IncorporationRun::INCORPORAR() {
+  view_->running(true);
   Run = RunContext{};
-  Run.folder = ComboBox1;
+  Run.folder = request_.folder;
   Run.files = Files;
   Run.FiscalYear = FiscalYear;
   Run.ExecutionLevel = ExecutionLevel;
   Run.EMPRESASTR = EMPRESASTR;
-  Run.journalOnly = chdiario.Checked;
+  Run.journalOnly = request_.journalOnly;
   Run.checkCancel = [this] { checkCancel(); };
-  Run.status = [this](const std::string& text) { Status.Caption = text; };
+  Run.status = [this](const std::string& text) { view_->status(text); };
   {
     TfrmAguardeVista wait(ui_);
     wait.Show();
@@ -49,23 +48,23 @@ bool TFRMINCORPORA::INCORPORAR() {
   } catch (...) {
     tellUnfinished();
     endOfRunWork();
-    setRunning(false);
+    view_->running(false);
     throw;
   }
   if (!completed) tellUnfinished();
   endOfRunWork();
-  setRunning(false);
+  view_->running(false);
   return completed;
 }
 
-bool TFRMINCORPORA::confirmOpening() {
+bool IncorporationRun::confirmOpening() {
   std::string text;
-  if (!combomes.Text().empty()) {
-    SelectedMonth = combomes.ItemIndex + 1;
+  if (request_.month > 0) {
+    SelectedMonth = request_.month;
     text = "Será incorporado o montante acumulado até o mes de " +
            inQuotes(MonthNames[SelectedMonth - 1]) + "! Deseja continuar?";
   } else {
-    SelectedMonth = ChosenMonth();
+    SelectedMonth = chosenMonth();
     text = "O arquivo contém informações acumuladas até o mes de " +
            inQuotes(MonthNames.at(SelectedMonth - 1)) + "! Deseja continuar?";
   }
@@ -75,7 +74,7 @@ bool TFRMINCORPORA::confirmOpening() {
 }
 
 // Up to the stages: errors here go to the application's handler after the end-of-run work.
-bool TFRMINCORPORA::runSteps() {
+bool IncorporationRun::runSteps() {
   if (!confirmOpening()) return false;
   std::string codlo = Run.files->unit();
   Run.codlo = codlo;
@@ -106,20 +105,20 @@ bool TFRMINCORPORA::runSteps() {
 }
 
 // From here on every error ends the run through the general error path.
-bool TFRMINCORPORA::bookTheMonth() {
+bool IncorporationRun::bookTheMonth() {
   try {
     if (Run.journalOnly) {
       journalOnlyRun();
       return true;
     }
-    Stages->incorporateDecrees(Run, BAR3);
+    Stages->incorporateDecrees(Run, view_->bars.BAR3);
     budgetRows();
-    Stages->incorporateExtraBudget(Run, BAR2);
-    if (BAR2.Position != 0) BAR2.Position = BAR2.Max;
+    Stages->incorporateExtraBudget(Run, view_->bars.BAR2);
+    if (view_->bars.BAR2.Position != 0) view_->bars.BAR2.Position = view_->bars.BAR2.Max;
     finalApply();
-    Stages->incorporateCarriedOver(Run, BAR4);
+    Stages->incorporateCarriedOver(Run, view_->bars.BAR4);
     journalOfEarlierMonths();
-    Stages->incorporateJournal(Run, Run.month, BAR5);
+    Stages->incorporateJournal(Run, Run.month, view_->bars.BAR5);
     dm_.qrAtualiza.ExecSQL("UPDATE TABEMPRESA SET INCORPORADO='S' WHERE EMPRESA=?",
                            {Run.settings.EMPRESA});
     offerAmendments();
@@ -136,7 +135,7 @@ bool TFRMINCORPORA::bookTheMonth() {
   }
 }
 
-void TFRMINCORPORA::readSettings(const std::string& codlo) {
+void IncorporationRun::readSettings(const std::string& codlo) {
   std::optional<db::Row> row;
   try {
     row = dm_.qrAtualiza.OpenOne(
@@ -149,7 +148,7 @@ void TFRMINCORPORA::readSettings(const std::string& codlo) {
         "Entre nas configurações da incorporação e verifique se todas as informações estão "
         "configuradas. O seguinte erro ocorreu:" +
         std::string(e.what())));
-    btnconfigClick();
+    view_->openSettings(false);
     throw;
   }
   SettingsRow& s = Run.settings;
@@ -167,7 +166,7 @@ void TFRMINCORPORA::readSettings(const std::string& codlo) {
   Run.EMPRESASTR = EMPRESASTR;
 }
 
-bool TFRMINCORPORA::supplierAndAccountSet() {
+bool IncorporationRun::supplierAndAccountSet() {
   std::string entity = inQuotes(Run.settings.NOMECODLO);
   std::string text;
   if (Trim(Run.settings.CODIF).empty()) {
@@ -184,33 +183,33 @@ bool TFRMINCORPORA::supplierAndAccountSet() {
     return true;
   }
   ui_.showMessage(appMessage(text, "Atenção", ui::Icon::Warning));
-  btnconfigClick();
+  view_->openSettings(false);
   return false;
 }
 
-void TFRMINCORPORA::budgetRows() {
+void IncorporationRun::budgetRows() {
   dataset::Dataset rows;
   Run.files->load(
       rows, interchange::kSummaryFile,
       "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=" + std::to_string(Run.month));
   CheckLiqAcumulado(ui_, rows);
   if (Run.month > 1) {
-    Bar1.Max = rows.recordCount();
+    view_->bars.Bar1.Max = rows.recordCount();
     for (rows.first(); !rows.eof(); rows.next()) {
       checkCancel();
       if (!rows.value("CODLO").asText().empty()) Stages->annulEarlierCommitments(Run, rows);
-      Bar1.Position = rows.recNo();
+      view_->bars.Bar1.Position = rows.recNo();
     }
   }
-  Bar1.Max = rows.recordCount();
+  view_->bars.Bar1.Max = rows.recordCount();
   for (rows.first(); !rows.eof(); rows.next()) {
     checkCancel();
     Stages->bookBudgetRow(Run, rows);
-    Bar1.Position = rows.recNo();
+    view_->bars.Bar1.Position = rows.recNo();
   }
 }
 
-void TFRMINCORPORA::finalApply() {
+void IncorporationRun::finalApply() {
   // Any error undoes the whole apply: the scope rolls back unless committed.
   db::Transaction apply(dm_.Conexao.db());
   int errors = 0;
@@ -225,33 +224,33 @@ void TFRMINCORPORA::finalApply() {
     apply.commit();
 }
 
-void TFRMINCORPORA::journalOfEarlierMonths() {
+void IncorporationRun::journalOfEarlierMonths() {
   for (int m = 1; m < Run.month; ++m) {
     if (JournalMonthIncorporated(dm_.Conexao.db(), Run.settings.EMPRESA, m)) continue;
     ui_.showMessage(message("Não existe incorporação do Diário para o mês: " + std::to_string(m) +
                                 ", Para continuar o sistema irá incorporar o mês específico!",
                             "Atenção!", ui::Icon::Information));
-    Stages->incorporateJournal(Run, m, BAR5);
+    Stages->incorporateJournal(Run, m, view_->bars.BAR5);
   }
 }
 
-void TFRMINCORPORA::journalOnlyRun() {
+void IncorporationRun::journalOnlyRun() {
   if (Run.month > 1) {
     ui::Message again =
         appMessage("Deseja incorporar a movimentação do diário dos meses anteriores novamente?",
                    "Atenção", ui::Icon::None, ui::Buttons::YesNo);
     again.defaultButton = ui::Answer::No;
     if (ui_.showMessage(again) == ui::Answer::Yes) {
-      for (int m = 1; m < Run.month; ++m) Stages->incorporateJournal(Run, m, BAR5);
+      for (int m = 1; m < Run.month; ++m) Stages->incorporateJournal(Run, m, view_->bars.BAR5);
     } else {
       journalOfEarlierMonths();
     }
   }
-  Stages->incorporateJournal(Run, Run.month, BAR5);
+  Stages->incorporateJournal(Run, Run.month, view_->bars.BAR5);
   showEnd();
 }
 
-void TFRMINCORPORA::offerAmendments() {
+void IncorporationRun::offerAmendments() {
   int year = std::stoi(FiscalYear);
   std::string first = FormatDate({year, Run.month, 1});
   Run.files->load(
@@ -266,13 +265,13 @@ void TFRMINCORPORA::offerAmendments() {
     ui_.previewReport(ppaltdo(dm_.Conexao.db(), cdsAltdo, Run.month));
 }
 
-void TFRMINCORPORA::showEnd() {
+void IncorporationRun::showEnd() {
   ui_.showMessage(
       message("FIM DA INCORPORAÇÃO DO MES DE " + inQuotes(MonthNames[Run.month - 1]) + ".",
               "Atenção", ui::Icon::None));
 }
 
-void TFRMINCORPORA::advanceLocks() {
+void IncorporationRun::advanceLocks() {
   int year = std::stoi(FiscalYear);
   text::Date monthEnd{year, Run.month, LastDayOfMonth(Run.month, year)};
   if (AdvanceEntityLocks(dm_, Run.settings.EMPRESA, monthEnd))
@@ -284,7 +283,7 @@ void TFRMINCORPORA::advanceLocks() {
 }
 
 // A run that changed the books and stopped says so; the mark stays until a run of the month ends.
-void TFRMINCORPORA::tellUnfinished() {
+void IncorporationRun::tellUnfinished() {
   if (!monthMarked_) return;
   ui_.showMessage(message("A incorporação do mês de " + inQuotes(MonthNames[Run.month - 1]) +
                               " não terminou e os livros da entidade ficaram incompletos! "
@@ -293,10 +292,10 @@ void TFRMINCORPORA::tellUnfinished() {
 }
 
 // After every exit from the opening confirmation on, whatever the outcome.
-void TFRMINCORPORA::endOfRunWork() {
+void IncorporationRun::endOfRunWork() {
   Stages->syncAllocations(Run);
   cdsAltdo.close();
-  if (!chdiario.Checked) ShowVerificationScreen(Run.folder, Run.month, Run.files);
+  if (!request_.journalOnly) view_->openVerification(Run.folder, Run.month, Run.files);
 }
 
 }  // namespace incorpora::incorporation

@@ -8,7 +8,7 @@
 #include "common/problems_file.h"
 #include "incorporation/category_forms.h"
 #include "incorporation/column_checks.h"
-#include "incorporation/frm_incorpora.h"
+#include "incorporation/incorporation_run.h"
 #include "incorporation/reports.h"
 #include "interchange/file_set.h"
 #include "interchange/file_set_reader.h"
@@ -51,13 +51,12 @@ struct Problems {
 
 }  // namespace
 
-bool TFRMINCORPORA::verificaconfig() {
-  int month = ChosenMonth();
+bool IncorporationRun::verificaconfig() {
+  int month = chosenMonth();
   if (month == 0) {
     ui_.showMessage(appMessage("Informe o mês!", "Atenção", ui::Icon::Warning));
     return false;
   }
-  if (!Files) Files = interchange::FileSet::read(Folder());
   std::filesystem::path file = dm_.app().installation().folder / "config.txt";
   writeProblemsFile(file, {});
   Problems problems;
@@ -73,8 +72,7 @@ bool TFRMINCORPORA::verificaconfig() {
           "As configurações da entidade que foram encontradas no arquivo de incorporação ainda "
           "não foram definidas! Defina primeiramente as configurações!",
           "Atenção", ui::Icon::None));
-      btnconfig.Tag = 1;
-      btnconfigClick();
+      view_->openSettings(true);
       return false;
     }
     std::string empresa = (*settings)["EMPRESA"].asText();

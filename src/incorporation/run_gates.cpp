@@ -1,0 +1,230 @@
+#include <exception>
+
+#include "app/application.h"
+#include "app/tdm.h"
+#include "common/month_marks.h"
+#include "common/month_names.h"
+#include "incorporation/column_checks.h"
+#include "incorporation/entity_claim.h"
+#include "incorporation/incorporation_run.h"
+#include "interchange/file_set.h"
+#include "interchange/file_set_checks.h"
+#include "interchange/file_set_folder.h"
+
+namespace incorpora::incorporation {
+
+IncorporationRun::IncorporationRun(app::TDM& dm, ui::Port& ui) : dm_(dm), ui_(ui) {}
+
+IncorporationRun::~IncorporationRun() = default;
+
+ui::Message IncorporationRun::message(std::string text, std::string caption, ui::Icon icon,
+                                      ui::Buttons buttons) const {
+  return ui::formMessage(kIncorporationForm, std::move(text), std::move(caption), icon, buttons);
+}
+
+ui::Message IncorporationRun::appMessage(std::string text, std::string caption, ui::Icon icon,
+                                         ui::Buttons buttons) const {
+  ui::Message m = message(std::move(text), std::move(caption), icon, buttons);
+  m.owner = ui::Owner::application();
+  return m;
+}
+
+IncorporationOutcome IncorporationRun::run(const IncorporationRequest& request,
+                                           IncorporationObserver& observer) {
+  request_ = request;
+  view_ = &observer;
+  IncorporationOutcome outcome = gates();
+  view_ = nullptr;
+  return outcome;
+}
+
+bool IncorporationRun::checkSettings(const IncorporationRequest& request,
+                                     IncorporationObserver& observer) {
+  request_ = request;
+  view_ = &observer;
+  ExecutionLevel = ReadExecutionLevel(dm_);
+  FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
+  dm_.cdscliente.close();
+  Files = interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder));
+  bool ok = verificaconfig();
+  view_ = nullptr;
+  return ok;
+}
+
+int IncorporationRun::chosenMonth() const {
+  if (request_.month < 0) return 0;
+  if (request_.month > 0) return request_.month;
+  // The empty item: the file's last month, the one month every step of the run then uses.
+  return Files ? Files->lastMonth() : 0;
+}
+
+// The gates before a run; any of them stops with the database as it was.
+IncorporationOutcome IncorporationRun::gates() {
+  for (ProgressBar* bar : {&view_->bars.BAR3, &view_->bars.Bar1, &view_->bars.BAR2,
+                           &view_->bars.BAR4, &view_->bars.BAR5})
+    bar->Position = 0;
+  ExecutionLevel = ReadExecutionLevel(dm_);
+  if (!settingsExist()) {
+    ui_.showMessage(
+        message("As configurações iniciais não foram definidas", "Atenção", ui::Icon::None));
+    view_->openSettings(true);
+    return {};
+  }
+  upgradeSchema();
+  FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
+  dm_.cdscliente.close();
+  // Read once: the checks and the run see this set even if the folder is rewritten meanwhile.
+  Files = request_.files
+              ? request_.files
+              : interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder));
+  if (!FileSetPresent(dm_, ui_, request_.folder, chosenMonth())) return {};
+  if (!fileSetSound()) return {};
+  if (!verificaconfig()) return {};
+  // Held until the run ends: a second run for the same entity, from any process, is refused.
+  auto claim = ClaimEntity(dm_, std::stoll(EMPRESASTR));
+  if (!claim) {
+    ui_.showMessage(message(kEntityBusy, "Atenção", ui::Icon::Warning));
+    return {};
+  }
+  const int month = chosenMonth();
+  if (request_.journalOnly) {
+    ui::Message question =
+        appMessage("A opção marcada irá incorporar apenas o movimento contábil. Deseja continuar?",
+                   "Atenção", ui::Icon::None, ui::Buttons::YesNo);
+    question.defaultButton = ui::Answer::No;
+    if (ui_.showMessage(question) != ui::Answer::Yes) return {};
+  } else if (laterMonthIncorporated(month) || monthMissingFromFile(month) ||
+             earlierMonthMissing(month)) {
+    return {};
+  }
+  IncorporationOutcome outcome;
+  outcome.finished = INCORPORAR();
+  outcome.unfinished = monthMarked_;
+  outcome.month = SelectedMonth;
+  return outcome;
+}
+
+void IncorporationRun::checkCancel() {
+  view_->repaint();
+  ui_.processEvents();
+  if (!view_->cancelRequested()) return;
+  if (ui_.showMessage(message("Cancelar incorporação?", "Cancelar?", ui::Icon::None,
+                              ui::Buttons::YesNo)) == ui::Answer::Yes) {
+    ui_.showMessage(
+        message("Incorporação cancelada pelo usuário!", "CANCELADA!!!", ui::Icon::None));
+    throw RunCancelled{};
+  }
+  view_->cancelWithdrawn();
+}
+
+bool IncorporationRun::settingsExist() {
+  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='CONFIG'"))
+    return false;
+  return dm_.qrAtualiza.OpenOne("SELECT * FROM CONFIG").has_value();
+}
+
+void IncorporationRun::upgradeSchema() {
+  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATION_FIELDS WHERE "
+                              "RDB$RELATION_NAME='CONFIG' AND RDB$FIELD_NAME='CONTA' "))
+    dm_.qrAtualiza.ExecSQL("ALTER TABLE CONFIG ADD CONTA VARCHAR(16)");
+  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATION_FIELDS WHERE "
+                              "RDB$RELATION_NAME='DESPES' AND RDB$FIELD_NAME='INCORPORADO' "))
+    dm_.qrAtualiza.ExecSQL("ALTER TABLE DESPES ADD INCORPORADO VARCHAR(1)");
+}
+
+// Months go in order: a later month that already holds the entity's budget commitments must be
+// de-incorporated first.
+bool IncorporationRun::laterMonthIncorporated(int month) {
+  auto row = dm_.qrAtualiza.OpenOne(
+      "SELECT MAX (EXTRACT(MONTH FROM DESPES.DATAE)) AS MES FROM DESPES INNER JOIN DESDIS ON "
+      "DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) "
+      "AND DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)>? AND "
+      "DESPES.DATAE > ?",
+      {std::stoll(EMPRESASTR), month, text::Date{std::stoi(FiscalYear), 1, 1}});
+  std::int64_t later = row ? (*row)["MES"].asInt() : 0;
+  if (later <= 0) return false;
+  std::string m = std::to_string(later);
+  ui_.showMessage(appMessage(
+      "Primeiramente devem ser desincorporados os meses superiores a esse! Pois já existe "
+      "incorporação até o mês " +
+          m + ". Portanto é necessário primeiramente desincorporar o mês " + m + ".",
+      "Atenção", ui::Icon::Warning));
+  return true;
+}
+
+// Months go in order from the first one this module marked for the entity: a month whose
+// predecessor did not finish would leave that month's own movements (revenue, journal) unbooked.
+bool IncorporationRun::earlierMonthMissing(int month) {
+  auto marks = MonthMarks(dm_.Conexao.db(), std::stoll(EMPRESASTR));
+  if (marks.empty()) return false;
+  for (int m = marks.begin()->first; m < month; ++m) {
+    auto mark = marks.find(m);
+    if (mark != marks.end() && mark->second == MonthState::Finished) continue;
+    ui_.showMessage(appMessage("Primeiramente deve ser incorporado o mês de \"" +
+                                   MonthNames.at(m - 1) + "\"! O mês de \"" +
+                                   MonthNames.at(month - 1) +
+                                   "\" só pode ser incorporado depois dele.",
+                               "Atenção", ui::Icon::Warning));
+    return true;
+  }
+  return false;
+}
+
+// An older generator's files lack columns: the person is told so in the words of each check,
+// and the refusal that follows lists them.
+void IncorporationRun::versionColumns() {
+  if (Files->has(interchange::kSummaryFile)) {
+    const dataset::Dataset& summary = Files->rows(interchange::kSummaryFile);
+    CheckQuantas(ui_, summary);
+    try {
+      CheckLiqAcumulado(ui_, summary);
+    } catch (const std::exception&) {
+    }
+  }
+  if (Files->has(interchange::kAmendmentsFile))
+    CheckQuantas(ui_, Files->rows(interchange::kAmendmentsFile));
+}
+
+// Nothing is booked from a file set that has a fault anywhere: the faults are listed and the
+// run does not start.
+bool IncorporationRun::fileSetSound() {
+  const int month = chosenMonth();
+  interchange::FileSetExpectation expected{.fiscalYear = std::stoi(FiscalYear), .month = month};
+  for (int m = 1; m <= month; ++m) expected.journalMonths.push_back(m);
+  versionColumns();
+  auto faults = interchange::CheckFileSet(*Files, expected);
+  if (faults.empty()) return true;
+  constexpr std::size_t kShown = 20;
+  std::string text = "Os arquivos de incorporação da pasta \"" + request_.folder +
+                     "\" têm problemas e não serão incorporados. Nada foi alterado.";
+  for (std::size_t i = 0; i < faults.size() && i < kShown; ++i)
+    text += "\r" + interchange::FaultText(faults[i]);
+  if (faults.size() > kShown)
+    text += "\r(e mais " + std::to_string(faults.size() - kShown) + " problemas)";
+  text += "\rSOLUÇÃO: Gere novamente o arquivo na entidade.";
+  ui_.showMessage(message(text, "Incorporação cancelada!", ui::Icon::Error));
+  return false;
+}
+
+// The month list runs from January to the file's last month: a month the file lacks would annul
+// what earlier runs booked and book nothing in its place.
+bool IncorporationRun::monthMissingFromFile(int month) {
+  dataset::Dataset rows;
+  Files->load(rows, interchange::kSummaryFile, "MES=" + std::to_string(month));
+  if (!rows.isEmpty()) return false;
+  ui_.showMessage(appMessage("O arquivo de incorporação não contém o mês de \"" +
+                                 MonthNames.at(month - 1) +
+                                 "\"! Gere novamente o arquivo na entidade.",
+                             "Atenção", ui::Icon::Warning));
+  return true;
+}
+
+std::string ReadExecutionLevel(app::TDM& dm) {
+  // The city hall's own parameters when the table holds several companies.
+  auto row = dm.qrAtualiza.OpenOne(
+      "SELECT EXECUCAO FROM PARAMORC ORDER BY CASE WHEN EMPRESA = (SELECT FIRST 1 EMPRESA FROM "
+      "CADCLI) THEN 0 ELSE 1 END, EMPRESA");
+  return row && (*row)[0].asText() == "M" ? "M" : "E";
+}
+
+}  // namespace incorpora::incorporation
