@@ -90,9 +90,10 @@ void BookedStages::incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) {
 
 void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {
   JournalRun journal{run.files, std::stoi(run.FiscalYear)};
-  journal.progress = [&BAR5](int position, int max) {
+  journal.progress = [&BAR5, &run](int position, int max) {
     BAR5.Max = max;
     BAR5.Position = position;
+    run.repaint();
   };
   BookingContext ctx = context(run);
   if (!INCORPORA_DIARIO(ctx, journal, month)) throw RunFailed{};

@@ -35,6 +35,7 @@ bool IncorporationRun::INCORPORAR() {
   Run.journalOnly = request_.journalOnly;
   Run.checkCancel = [this] { checkCancel(); };
   Run.status = [this](const std::string& text) { view_->status(text); };
+  Run.repaint = [this] { view_->repaint(); };
   {
     TfrmAguardeVista wait(ui_);
     wait.Show();
@@ -83,13 +84,16 @@ bool IncorporationRun::runSteps() {
 
   readSettings(codlo);
   {
-    // Orders marked as complementary that no longer belong to a commitment lose the mark.
+    // Orders marked as complementary that no longer belong to a commitment lose the mark. The
+    // lift, the update and the restore commit together: a kill never leaves the lock lifted.
+    db::Transaction scope(dm_.Conexao.db());
     EntityLockGuard lock(dm_, EMPRESASTR);
     dm_.qrAtualiza.ExecSQL(
         "UPDATE ORDPAG SET COMP='N' WHERE  EMPRESA=? AND COMP='S'  AND ORDPG NOT IN (SELECT "
         "ORDPG FROM EMPORD)  AND ORDPG NOT IN (SELECT ORDPG FROM SUBORD)",
         {Run.settings.EMPRESA});
     lock.restore();
+    scope.commit();
   }
   if (!supplierAndAccountSet()) return false;
   auto name = dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",

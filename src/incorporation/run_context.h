@@ -50,6 +50,8 @@ struct RunContext {
   // Called at the top of every row of a loop: lets the window run and, when Cancel was pressed,
   // asks; Yes throws RunCancelled.
   std::function<void()> checkCancel = [] {};
+  // The window repaints its bars, without the cancel question (rows that must not stop alone).
+  std::function<void()> repaint = [] {};
   // The form's status label.
   std::function<void(const std::string&)> status = [](const std::string&) {};
 };

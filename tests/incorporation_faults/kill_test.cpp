@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/month_marks.h"
 #include "incorporation_faults/run_fixture.h"
+#include "support/test_database.h"
 
 namespace incorpora::testing {
 namespace {
@@ -44,8 +46,13 @@ class KilledRun : public RunTest {
   // Kills the command from the state saved as `from` until `wanted` kills landed (a run may end
   // before its kill: at most twice as many rounds), each time runs it again to its end, and
   // compares the books with `expected`. Returns the kills that landed.
+  // An incorporation killed after changing the books leaves its month marked unfinished; the
+  // run again marks it finished. An undo run again leaves no mark.
   int killAndRerun(const std::string& name, int month, const std::string& from, int wanted,
                    microseconds length, const BooksDump& expected) {
+    const bool incorporating = name == "incorporar";
+    restore(from);
+    const BooksDump before = withoutMarks(books());
     std::uniform_int_distribution<long> spread(0, length.count() * 9 / 10);
     int killed = 0;
     for (int round = 0; killed < wanted && round < 2 * wanted; ++round) {
@@ -53,12 +60,35 @@ class KilledRun : public RunTest {
       microseconds delay(spread(random_));
       SCOPED_TRACE(name + " do mês " + std::to_string(month) + " morto após " +
                    std::to_string(delay.count()) + " µs");
-      killed += killAfter(name, month, delay);
+      if (killAfter(name, month, delay)) {
+        ++killed;
+        if (incorporating) {
+          const BooksDump now = withoutMarks(books());
+          const std::string mark = markOf(month);
+          if (mark == "F") EXPECT_EQ(dumpDifferences(withoutMarks(expected), now), "");
+          if (now != before && now != withoutMarks(expected))
+            EXPECT_EQ(mark, "I") << dumpDifferences(before, now);
+        }
+      }
       ProcessResult again = run(name, month);
       EXPECT_EQ(again.signal, 0) << describe(again);
       EXPECT_EQ(dumpDifferences(expected, books()), "") << describe(again);
+      EXPECT_EQ(markOf(month), incorporating ? "F" : "");
     }
     return killed;
+  }
+
+  static BooksDump withoutMarks(BooksDump dump) {
+    dump.erase("INCORPORACAO_MES");
+    return dump;
+  }
+
+  // The entity's mark of the month: "I" unfinished, "F" finished, "" none.
+  std::string markOf(int month) const {
+    db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
+    for (const auto& [marked, state] : MonthMarks(cityHall, 2))
+      if (marked == month) return state == MonthState::Finished ? "F" : "I";
+    return "";
   }
 
   std::mt19937 random_{std::random_device{}()};
