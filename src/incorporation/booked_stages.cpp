@@ -29,6 +29,26 @@ BookingContext BookedStages::context(const RunContext& run) {
   return BookingContext{dm_, ui_, *datasets_, run.EMPRESASTR, run.runLabel};
 }
 
+std::vector<std::string> BookedStages::unmatchedBudgetRows(RunContext& run) {
+  BookingContext ctx = context(run);
+  MonthBudgets budgets(ctx, run);
+  dataset::Dataset rows;
+  run.files->load(
+      rows, interchange::kSummaryFile,
+      "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=" + std::to_string(run.month));
+  std::vector<std::string> unmatched;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    if (rows.value("CODLO").asText().empty()) continue;
+    const EntityAllocation a = entityAllocation(rows);
+    if (!matchBudgetAllocation(dm_.Conexao.db(), nullptr, a, run.ExecutionLevel, run.EMPRESASTR,
+                               budgets.of(a)))
+      unmatched.push_back("FICHA:" + rows.value("FICHA").asText() + " - LOCAL:" + a.CODLO +
+                          " - FUNCIONAL:" + a.CFPRO + " - CATEGORIA:" + a.CATEC +
+                          " - DOTAÇÃO:" + a.DOTAC.toString(2));
+  }
+  return unmatched;
+}
+
 void BookedStages::syncAllocations(RunContext& run) {
   earlier_.reset();
   budgets_.reset();

@@ -98,6 +98,7 @@ class IncorporationRun {
   bool laterMonthIncorporated(int month);
   bool monthMissingFromFile(int month);
   bool earlierMonthMissing(int month);
+  bool everyRowMatched(int month);
   bool INCORPORAR();
   bool confirmOpening();
   bool runSteps();

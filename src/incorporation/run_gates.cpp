@@ -94,7 +94,7 @@ IncorporationOutcome IncorporationRun::gates() {
     question.defaultButton = ui::Answer::No;
     if (ui_.showMessage(question) != ui::Answer::Yes) return {};
   } else if (laterMonthIncorporated(month) || monthMissingFromFile(month) ||
-             earlierMonthMissing(month)) {
+             earlierMonthMissing(month) || !everyRowMatched(month)) {
     return {};
   }
   IncorporationOutcome outcome;
@@ -102,6 +102,30 @@ IncorporationOutcome IncorporationRun::gates() {
   outcome.unfinished = monthMarked_;
   outcome.month = SelectedMonth;
   return outcome;
+}
+
+// Every budget row of the month finds the entity's allocation before anything is booked: a row
+// that finds none would leave the month's books short.
+bool IncorporationRun::everyRowMatched(int month) {
+  RunContext probe;
+  probe.files = Files;
+  probe.month = month;
+  probe.FiscalYear = FiscalYear;
+  probe.EMPRESASTR = EMPRESASTR;
+  probe.ExecutionLevel = ExecutionLevel;
+  std::vector<std::string> unmatched = Stages->unmatchedBudgetRows(probe);
+  if (unmatched.empty()) return true;
+  constexpr std::size_t kShown = 20;
+  std::string text = "As seguintes fichas do mês de \"" + MonthNames.at(month - 1) +
+                     "\" não têm ficha correspondente da entidade " + EMPRESASTR +
+                     " na prefeitura e nada foi incorporado:";
+  for (std::size_t i = 0; i < unmatched.size() && i < kShown; ++i) text += "\r" + unmatched[i];
+  if (unmatched.size() > kShown)
+    text += "\r(e mais " + std::to_string(unmatched.size() - kShown) + " fichas)";
+  text += "\rSOLUÇÃO: INCLUA AS FICHAS COM AS CARACTERISTICAS ACIMA NA PREFEITURA, NA ENTIDADE " +
+          EMPRESASTR + ".";
+  ui_.showMessage(message(text, "Incorporação cancelada!", ui::Icon::Error));
+  return false;
 }
 
 void IncorporationRun::checkCancel() {

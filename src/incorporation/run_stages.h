@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "incorporation/run_context.h"
@@ -14,6 +15,9 @@ class RunStages {
  public:
   virtual ~RunStages() = default;
 
+  // The month's budget rows that no allocation of the entity matches, one line each, found
+  // before any change: they would book nothing.
+  virtual std::vector<std::string> unmatchedBudgetRows(RunContext&) { return {}; }
   // DOTAC of the entity's allocations from DESORC; at the start and at the end of every run.
   virtual void syncAllocations(RunContext&) {}
   // The month's negative commitments raise their allocation's DOTAC until the next sync.
