@@ -8,6 +8,7 @@
 
 #include "incorporation/booked_stages.h"
 #include "incorporation/incorporation_fixture.h"
+#include "incorporation/packet_edits.h"
 #include "platform/dataset/packet.h"
 
 namespace incorpora::testing {
@@ -230,6 +231,26 @@ TEST_F(ExtraBudgetPass, AnExistingItemTakesTheFilesNamesForItsCompanyOnly) {
   EXPECT_EQ(text("SELECT NOME FROM TABUNIDADE WHERE CODLO = '990001'"), "INSS RETIDO");
   EXPECT_EQ(text("SELECT BALCO_TCE FROM DESDIS WHERE FICHA = 9002"), "218810101");
   EXPECT_EQ(text("SELECT BALCO_TCE FROM RECDIS WHERE FICHA = 9001"), "218810101");
+}
+
+// The file's empty audit-court account is written as the file has it, where the allocation had
+// another; one that had none keeps none. Of the account's registers the first takes the name.
+TEST_F(ExtraBudgetPass, AnEmptyAuditAccountIsTheFilesTextAndTheFirstRegisterIsRenamed) {
+  editRows(
+      folder / "arquivos" / "INCORPA.XML",
+      [](const dataset::Dataset& r) { return r.value("BALCO").asText() == "218810"; },
+      [](dataset::Dataset& r) { r.setValue("BALCO_TCE", ""); });
+  db_->execute("UPDATE DESDIS SET BALCO_TCE = '999999' WHERE FICHA = 9002");
+  db_->execute("UPDATE RECDIS SET BALCO_TCE = NULL WHERE FICHA = 9001");
+  db_->execute(
+      "INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, DESCRICAO) VALUES (9999, 2, '218810', "
+      "'SEGUNDO')");
+  incorporate(1);
+  EXPECT_EQ(text("SELECT '[' || BALCO_TCE || ']' FROM DESDIS WHERE FICHA = 9002"), "[]");
+  EXPECT_EQ(text("SELECT BALCO_TCE FROM RECDIS WHERE FICHA = 9001"), "<none>");
+  EXPECT_EQ(text("SELECT LIST(EXTRA || ':' || DESCRICAO, ' ') FROM (SELECT * FROM EXTRA WHERE "
+                 "BALCO = '218810' ORDER BY EXTRA)"),
+            "9001:INSS RETIDO 9999:SEGUNDO");
 }
 
 }  // namespace
