@@ -6,9 +6,9 @@
 #include "common/rounding.h"
 #include "incorporation/allocation_search.h"
 #include "incorporation/commitment_booking.h"
-#include "interchange/file_set_reader.h"
 #include "incorporation/revenue_booking.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
 
@@ -33,8 +33,11 @@ void bookCommitment(BookingContext& ctx, const RunContext& run, const MonthBudge
 }
 
 void bookRevenue(BookingContext& ctx, const RunContext& run, const dataset::Dataset& row) {
+  const std::string codre = row.value("CODRE").asText();
   auto found = ctx.dm.qrAtualiza.OpenOne("SELECT FICHA FROM RECDIS WHERE CODRE = ? AND EMPRESA = ?",
-                                         {row.value("CODRE").asText(), number(run.EMPRESASTR)});
+                                         {codre, number(run.EMPRESASTR)});
+  run.status("Rec Orçam. Ficha:" + (found ? (*found)["FICHA"].asText() : std::string()) + " " +
+             codre);
   if (!found) return;
   GERARECEITA(ctx, (*found)["FICHA"].asText(), run.settings.CONTA, cents(row, "VAREC"),
               run.MonthEndText, run.settings.CONTAD.value_or(0));

@@ -128,6 +128,7 @@ class TFRMINCORPORA {
   bool confirmOpening();
   bool runSteps();
   bool bookTheMonth();
+  void readCompany(const std::string& codlo);
   void readSettings(const std::string& codlo);
   bool supplierAndAccountSet();
   void budgetRows();

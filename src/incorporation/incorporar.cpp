@@ -82,7 +82,7 @@ bool TFRMINCORPORA::runSteps() {
   int year = std::stoi(FiscalYear);
   Run.MonthEndText = FormatDate({year, Run.month, LastDayOfMonth(Run.month, year)});
 
-  readSettings(codlo);
+  readCompany(codlo);
   {
     // Orders marked as complementary that no longer belong to a commitment lose the mark.
     EntityLockGuard lock(dm_, EMPRESASTR);
@@ -92,6 +92,7 @@ bool TFRMINCORPORA::runSteps() {
         {Run.settings.EMPRESA});
     lock.restore();
   }
+  readSettings(codlo);
   if (!supplierAndAccountSet()) return false;
   auto name = dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",
                                      {Run.settings.EMPRESA});
@@ -136,14 +137,22 @@ bool TFRMINCORPORA::bookTheMonth() {
   }
 }
 
+// The entity's company of the unit's settings row; 0 without one.
+void TFRMINCORPORA::readCompany(const std::string& codlo) {
+  auto row = dm_.qrAtualiza.OpenOne("SELECT * FROM CONFIG WHERE CODLO=?", {codlo});
+  Run.settings.EMPRESA = row && !(*row)["EMPRESA"].isNull() ? (*row)["EMPRESA"].asInt() : 0;
+  EMPRESASTR = std::to_string(Run.settings.EMPRESA);
+  Run.EMPRESASTR = EMPRESASTR;
+}
+
+// Without a row the values stay empty: the supplier check that follows sends the person to the
+// settings.
 void TFRMINCORPORA::readSettings(const std::string& codlo) {
   std::optional<db::Row> row;
   try {
     row = dm_.qrAtualiza.OpenOne(
         "SELECT EMPRESA,CONTA,CONTAD,TIPO,BALCO,ADM,CODIF,NOMECODLO FROM CONFIG WHERE CODLO=?",
         {codlo});
-    if (!row)
-      throw std::runtime_error("A unidade " + codlo + " não tem configuração de incorporação.");
   } catch (const std::exception& e) {
     ui_.showMessage(ui::plainMessage(
         "Entre nas configurações da incorporação e verifique se todas as informações estão "
@@ -153,6 +162,10 @@ void TFRMINCORPORA::readSettings(const std::string& codlo) {
     throw;
   }
   SettingsRow& s = Run.settings;
+  if (!row) {
+    s = SettingsRow{.EMPRESA = s.EMPRESA};
+    return;
+  }
   s.EMPRESA = (*row)["EMPRESA"].asInt();
   s.CONTA = (*row)["CONTA"].asText();
   // A detail code of 0 means none.
@@ -296,6 +309,8 @@ void TFRMINCORPORA::tellUnfinished() {
 void TFRMINCORPORA::endOfRunWork() {
   Stages->syncAllocations(Run);
   cdsAltdo.close();
+  // The bars as the stages left them, each at its end, while the verification screen is open.
+  OnRepaint();
   if (!chdiario.Checked) ShowVerificationScreen(Run.folder, Run.month, Run.files);
 }
 

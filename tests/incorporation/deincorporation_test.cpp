@@ -164,6 +164,34 @@ TEST_F(DeincorporationTest, UndoesTheMonthOnlyAndRestoresTheLock) {
   EXPECT_EQ(situation(), rebooked);
 }
 
+// The payment step's progress runs to the number of the month's paid orders of the entity's
+// commitments, not to its own cursor's rows (here one more: an order nothing links).
+TEST_F(DeincorporationTest, ThePaymentStepIsSizedByTheMonthsPaidOrders) {
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+  db_->execute(
+      "INSERT INTO ORDPAG (ORDPG, CODIF, EMPRESA, DATAE, VALOR, COMP) VALUES (0, 1, 2, "
+      "'2018-02-10', 10, 'N')");
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-02-28' WHERE EMPRESA = 2");
+  const std::string paid =
+      "SELECT O.ORDPG FROM ORDPAG O JOIN DESPES P ON P.PKEMP IN (SELECT PKEMP FROM EMPORD E WHERE "
+      "E.ORDPG = O.ORDPG UNION SELECT PKEMP FROM SUBORD S WHERE S.ORDPG = O.ORDPG) JOIN DESDIS D "
+      "ON D.FICHA = P.FICHA WHERE D.EMPRESA = 2 AND COALESCE(D.BALCO, '') NOT STARTING WITH "
+      "'3211' AND EXTRACT(MONTH FROM O.DTPAG) = 2";
+  const std::string expected = sum("SELECT COUNT(DISTINCT ORDPG) FROM (" + paid + ")");
+  ASSERT_NE(expected, "0");
+  ASSERT_NE(expected, sum("SELECT COUNT(*) FROM ORDPAG WHERE EMPRESA = 2 AND EXTRACT(MONTH FROM "
+                          "DATAE) = 2"));
+  ASSERT_EQ(undo(2), DeincorporationResult::Done);
+  std::optional<int> maximum;
+  for (const auto& entry : ui.transcript())
+    if (entry.kind == ui::TranscriptEntry::Kind::Wait && entry.wait.status == "Estornando Pgtos") {
+      maximum = entry.wait.maximum;
+      break;
+    }
+  ASSERT_TRUE(maximum);
+  EXPECT_EQ(std::to_string(*maximum), expected);
+}
+
 // January's liquidation carries an annulment: zeroing it passes only with TU_VIEWLIQ off.
 TEST_F(DeincorporationTest, MonthsAreUndoneBackwardsDownToJanuary) {
   ASSERT_EQ(undo(2), DeincorporationResult::Done);

@@ -233,6 +233,32 @@ TEST_F(ExtraBudgetPass, AnExistingItemTakesTheFilesNamesForItsCompanyOnly) {
   EXPECT_EQ(text("SELECT BALCO_TCE FROM RECDIS WHERE FICHA = 9001"), "218810101");
 }
 
+// Each revenue row of the budget pass puts its allocation and code into the status label.
+TEST_F(ExtraBudgetPass, TheStatusLabelNamesEachBudgetRevenueRow) {
+  std::vector<std::string> expected;
+  summary.setFilter("CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=1");
+  summary.setFiltered(true);
+  for (summary.first(); !summary.eof(); summary.next()) {
+    const std::string codre = summary.value("CODRE").asText();
+    if (codre.empty()) continue;
+    std::string ficha =
+        text("SELECT FICHA FROM RECDIS WHERE EMPRESA = 2 AND CODRE = '" + codre + "'");
+    expected.push_back("Rec Orçam. Ficha:" + (ficha == "<none>" ? "" : ficha) + " " + codre);
+  }
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> shown;
+  auto note = [&] {
+    const std::string& status = form_->Status.Caption;
+    if (status.starts_with("Rec ") && (shown.empty() || shown.back() != status))
+      shown.push_back(status);
+  };
+  form_->OnRepaint = note;
+  incorporate(1);
+  note();
+  EXPECT_EQ(shown, expected);
+  EXPECT_FALSE(form_->Status.Visible);
+}
+
 // The file's empty audit-court account is written as the file has it, where the allocation had
 // another; one that had none keeps none. Of the account's registers the first takes the name.
 TEST_F(ExtraBudgetPass, AnEmptyAuditAccountIsTheFilesTextAndTheFirstRegisterIsRenamed) {
