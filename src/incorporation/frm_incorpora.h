@@ -40,6 +40,7 @@ class TFRMINCORPORA {
     std::string Caption;
     std::string Hint;
     bool Checked = false;
+    bool Enabled = true;
   };
   struct Label {
     std::string Caption;
