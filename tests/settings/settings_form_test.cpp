@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/config_tables.h"
-#include "settings_fixture.h"
+#include "support/settings_fixture.h"
 
 namespace incorpora::testing {
 namespace {
