@@ -12,8 +12,10 @@ bool tableExists(db::Connection& db) {
       .has_value();
 }
 
+}  // namespace
+
 // Two runs of different entities may both find it missing: the loser finds it made.
-void makeTable(db::Connection& db) {
+void CreateMonthMarksTable(db::Connection& db) {
   if (tableExists(db)) return;
   try {
     db.execute(std::string("CREATE TABLE ") + kTable +
@@ -23,10 +25,8 @@ void makeTable(db::Connection& db) {
   }
 }
 
-}  // namespace
-
 void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState state) {
-  makeTable(db);
+  CreateMonthMarksTable(db);
   db.execute(std::string("UPDATE OR INSERT INTO ") + kTable +
                  " (EMPRESA, MES, SITUACAO) VALUES (?, ?, ?) "
                  "MATCHING (EMPRESA, MES)",

@@ -12,6 +12,10 @@ namespace incorpora {
 // module's own table, each change committed at once.
 enum class MonthState { Unfinished, Finished };
 
+// Creates the marks' table when absent; marking a month also makes it, for a database whose
+// settings tables were made before it existed.
+void CreateMonthMarksTable(db::Connection& db);
+
 void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState state);
 void ClearMonthMark(db::Connection& db, std::int64_t empresa, int month);
 // The entity's marked months; empty when none was ever marked (or the table is not there yet).

@@ -8,17 +8,10 @@ bool tableExists(db::Connection& db, const std::string& table) {
       .has_value();
 }
 
-// Two runs may both find the table or the row missing: the one that loses the race finds them
-// made by the other.
+// Two runs may both find the row missing: the one that loses the race finds it made by the
+// other.
 void makeClaimRow(db::Connection& db, const std::string& table, std::int64_t id) {
-  if (!tableExists(db, table)) {
-    try {
-      // No key: an index made by a run killed while creating the table blocks every later try.
-      db.execute("CREATE TABLE " + table + " (ID INTEGER NOT NULL, INICIO TIMESTAMP)");
-    } catch (const db::Error&) {
-      if (!tableExists(db, table)) throw;
-    }
-  }
+  CreateClaimTable(db, table);
   const std::string exists = "SELECT 1 FROM " + table + " WHERE ID = ?";
   if (db.queryOne(exists, {id})) return;
   try {
@@ -29,6 +22,17 @@ void makeClaimRow(db::Connection& db, const std::string& table, std::int64_t id)
 }
 
 }  // namespace
+
+// Two runs may both find the table missing: the loser finds it made.
+void CreateClaimTable(db::Connection& db, const std::string& table) {
+  if (tableExists(db, table)) return;
+  try {
+    // No key: an index made by a run killed while creating the table blocks every later try.
+    db.execute("CREATE TABLE " + table + " (ID INTEGER NOT NULL, INICIO TIMESTAMP)");
+  } catch (const db::Error&) {
+    if (!tableExists(db, table)) throw;
+  }
+}
 
 std::unique_ptr<RowClaim> RowClaim::take(const std::string& library,
                                          const db::ConnectParams& params, const std::string& table,

@@ -9,6 +9,14 @@
 
 namespace incorpora {
 
+// The claim tables of the generator's and the incorporation's runs.
+inline constexpr const char* kGenerationClaims = "TRAVA_GERACAO";
+inline constexpr const char* kIncorporationClaims = "TRAVA_INCORPORACAO";
+
+// Creates a claim table when absent; taking a claim also makes it, for a database whose settings
+// tables were made before it existed.
+void CreateClaimTable(db::Connection& db, const std::string& table);
+
 // A claim one run holds for its whole length: one row of a claim table, locked without waiting
 // in a transaction of a connection of its own. A second run asking for the same row, from any
 // process, is refused at once; the claim goes with the run, however the run ends (a killed

@@ -14,7 +14,7 @@ struct GenerationClaim {
   // The claim, or nothing when another run holds it.
   static std::unique_ptr<RowClaim> take(const std::string& library,
                                         const db::ConnectParams& params) {
-    return RowClaim::take(library, params, "TRAVA_GERACAO", 1);
+    return RowClaim::take(library, params, kGenerationClaims, 1);
   }
 };
 

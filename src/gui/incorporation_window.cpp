@@ -1,5 +1,6 @@
 #include "gui/incorporation_window.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -141,6 +142,8 @@ void IncorporationWindow::showProgress() {
   BtnGerar->setEnabled(form_.BtnGerar.Enabled);
   Button1->setEnabled(form_.Button1.Enabled);
   BitBtn1->setEnabled(form_.BitBtn1.Enabled);
+  btnconfig->setEnabled(form_.btnconfig.Enabled);
+  chdiario->setEnabled(form_.chdiario.Enabled);
 }
 
 void IncorporationWindow::fromForm() {
@@ -162,6 +165,15 @@ void IncorporationWindow::run(void (TFRMINCORPORA::*handler)()) {
   if (!form_.Running()) toForm();
   (form_.*handler)();
   if (!form_.Running()) fromForm();
+}
+
+void IncorporationWindow::closeEvent(QCloseEvent* event) {
+  if (form_.Running()) {
+    event->ignore();
+    form_.btncancelarClick();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void IncorporationWindow::showEvent(QShowEvent* event) {

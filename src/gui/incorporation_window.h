@@ -40,6 +40,8 @@ class IncorporationWindow : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // During a run a close is a cancel request, as the button's.
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

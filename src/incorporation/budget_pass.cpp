@@ -33,8 +33,11 @@ void bookCommitment(BookingContext& ctx, const RunContext& run, const MonthBudge
 }
 
 void bookRevenue(BookingContext& ctx, const RunContext& run, const dataset::Dataset& row) {
+  const std::string codre = row.value("CODRE").asText();
   auto found = ctx.dm.qrAtualiza.OpenOne("SELECT FICHA FROM RECDIS WHERE CODRE = ? AND EMPRESA = ?",
-                                         {row.value("CODRE").asText(), number(run.EMPRESASTR)});
+                                         {codre, number(run.EMPRESASTR)});
+  run.status("Rec Orçam. Ficha:" + (found ? (*found)["FICHA"].asText() : std::string()) + " " +
+             codre);
   if (!found) return;
   GERARECEITA(ctx, (*found)["FICHA"].asText(), run.settings.CONTA, cents(row, "VAREC"),
               run.MonthEndText, run.settings.CONTAD.value_or(0));

@@ -8,6 +8,7 @@
 #include "common/rounding.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
+#include "incorporation/commitment_facts.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
@@ -46,7 +47,12 @@ class GroupCommitment {
     if (!positive(empenhado_)) return;
     ds_.openDespes(existing.value_or(-1));
     Dataset& cds = ds_.cdsDespes;
-    existing && !cds.isEmpty() ? cds.edit() : cds.append();
+    if (existing && !cds.isEmpty()) {
+      found_ = existing;
+      cds.edit();
+    } else {
+      cds.append();
+    }
     fill(cds);
     if (!write(cds)) return;
     if (positive(liquidado_)) writeLiquidation();
@@ -91,12 +97,15 @@ class GroupCommitment {
       cds.setValue("VINCODIGO", groups_.VINCODIGO);
       cds.setValue("EVGRUPO", "001");
       cds.setValue("EVCODIGO", "001");
+      cds.setValue("SUBEMPENHADO", 0);
       cds.setValue("TIPO", allocation.value("TIPO"));
       satua_ = allocation.value("SATUA").asCurrency();
     }
     cds.setValue("FASE", "3");
     cds.setValue("FICHA", ficha_);
+    // The suite's other modules read a carried-over commitment's balance from SALDOSUB.
     cds.setValue("VADEM", empenhado_);
+    cds.setValue("SALDOSUB", empenhado_);
     cds.setValue("SATUA", 0);
     cds.setValue("ANULA", 0);
     cds.setValue("VAPAG", 0);
@@ -143,11 +152,9 @@ class GroupCommitment {
     cds.post();
     ds_.MERRO.clear();
     if (applyStep(cds, 0)) return;
-    CommitmentFacts facts;
-    facts.ficha = std::to_string(ficha_);
-    facts.pkemp = pkemp_;
-    facts.vadem = empenhado_;
-    ctx_.ui.showMessage(liquidationRefused(facts, liquidado_, std::string()));
+    ctx_.ui.showMessage(
+        liquidationRefused(commitmentFacts(ctx_, std::to_string(ficha_), found_.value_or(0)),
+                           liquidado_, std::string()));
   }
 
   BookingContext& ctx_;
@@ -159,6 +166,7 @@ class GroupCommitment {
   std::int64_t codif_;
   CarriedOverGroups groups_;
   Currency satua_;
+  std::optional<std::int64_t> found_;  // the group's commitment of an earlier run, edited
   std::int64_t pkemp_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "common/rounding.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
+#include "incorporation/commitment_facts.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
@@ -26,7 +27,7 @@ class MonthMovement {
  public:
   MonthMovement(BookingContext& ctx, std::int64_t ficha, const std::string& conta,
                 std::int64_t pkemp, std::int64_t codif, Currency liquidado, Currency pago,
-                const std::string& data, std::int64_t contad)
+                const std::string& data, std::int64_t contad, const std::string& catec)
       : ctx_(ctx),
         ds_(ctx.datasets),
         ficha_(ficha),
@@ -35,7 +36,9 @@ class MonthMovement {
         codif_(codif),
         liquidado_(RoundToDecimals(2, liquidado)),
         pago_(RoundToDecimals(2, pago)),
-        contad_(contad) {
+        dataText_(data),
+        contad_(contad),
+        catec_(catec) {
     std::optional<Date> date = ParseDate(data);
     if (!date) throw std::invalid_argument("'" + data + "' is not a valid date");
     date_ = *date;
@@ -130,6 +133,7 @@ class MonthMovement {
     ds_.MERRO.clear();
     if (applyStep(cds, 0)) return number;
     ctx_.ui.showMessage(installmentRefused(facts(), liquidado_, pago_, std::string()));
+    ctx_.ui.showMessage(commitmentNotBooked(std::to_string(ficha_), dataText_, catec_, pago_));
     return std::nullopt;
   }
 
@@ -143,13 +147,7 @@ class MonthMovement {
     cds.setValue("VAPAG", 0);
   }
 
-  CommitmentFacts facts() {
-    CommitmentFacts c;
-    c.ficha = std::to_string(ficha_);
-    c.pkemp = pkemp_;
-    if (!ds_.cdsDespes.isEmpty()) c.vadem = ds_.cdsDespes.value("VADEM").asCurrency();
-    return c;
-  }
+  CommitmentFacts facts() { return commitmentFacts(ctx_, std::to_string(ficha_), pkemp_); }
 
   BookingContext& ctx_;
   IncorporationDatasets& ds_;
@@ -159,15 +157,17 @@ class MonthMovement {
   std::int64_t codif_;
   Currency liquidado_, pago_;
   Date date_;
+  std::string dataText_;
   std::int64_t contad_;
+  std::string catec_;
 };
 
 }  // namespace
 
 void BAIXAEMPENHO_RP(BookingContext& ctx, std::int64_t FICHA, const std::string& CONTA,
                      std::int64_t PKEMP, std::int64_t CODIF, Currency LIQUIDADO, Currency PAGO,
-                     const std::string& DATA, std::int64_t CONTAD) {
-  MonthMovement booking(ctx, FICHA, CONTA, PKEMP, CODIF, LIQUIDADO, PAGO, DATA, CONTAD);
+                     const std::string& DATA, std::int64_t CONTAD, const std::string& CATEC) {
+  MonthMovement booking(ctx, FICHA, CONTA, PKEMP, CODIF, LIQUIDADO, PAGO, DATA, CONTAD, CATEC);
   BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { booking.run(); });
 }
 

@@ -128,7 +128,7 @@ class CarriedOverRun {
                         row.VAPAG, run_.MonthEndText, codif_, contad_, excess);
     if (auto commitment = carriedOverCommitment(ctx_.dm, ficha, row.group))
       BAIXAEMPENHO_RP(ctx_, ficha, run_.settings.CONTA, commitment->PKEMP, commitment->CODIF, valiq,
-                      row.VAPAG, run_.MonthEndText, contad_);
+                      row.VAPAG, run_.MonthEndText, contad_, row.group.CATEC);
   }
 
   text::Date monthEnd() const { return *ParseDate(run_.MonthEndText); }

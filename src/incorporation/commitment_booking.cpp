@@ -8,6 +8,7 @@
 #include "common/rounding.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
+#include "incorporation/commitment_facts.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
@@ -333,18 +334,7 @@ class CommitmentBooking {
   }
 
   // The commitment found at the start, as the messages name it.
-  CommitmentFacts facts() {
-    CommitmentFacts c;
-    c.ficha = fichaText_;
-    c.pkemp = found_.value_or(0);
-    auto row =
-        ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG,VADEM FROM DESPES WHERE PKEMP = ?", {c.pkemp});
-    if (row) {
-      c.nempg = (*row)["NEMPG"].asInt();
-      c.vadem = (*row)["VADEM"].asCurrency();
-    }
-    return c;
-  }
+  CommitmentFacts facts() { return commitmentFacts(ctx_, fichaText_, found_.value_or(0)); }
 
   void showOrderRefused(std::int64_t order) {
     ctx_.ui.showMessage(orderRefused(std::to_string(order), pago_));

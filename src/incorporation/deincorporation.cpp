@@ -56,7 +56,8 @@ class Undo {
   std::vector<db::Row> rows(const std::string& query);
   // Per row: events, the cancel check, the row's statements, the progress bar.
   template <class Each>
-  void loop(const std::string& text, const std::vector<db::Row>& cursor, Each each);
+  void loop(const std::string& text, const std::vector<db::Row>& cursor, Each each,
+            std::optional<int> maximum = std::nullopt);
   void progress(const std::string& text, int maximum);
   void checkCancel();
   bool confirmCancel();
@@ -84,6 +85,7 @@ class Undo {
   std::string savedLock_;
   bool lockReleased_ = false;
   int failures_ = 0;
+  int paymentStepSize_ = 0;  // the payment step's progress maximum, from the month's paid orders
 };
 
 DeincorporationResult Undo::run() {
@@ -91,6 +93,10 @@ DeincorporationResult Undo::run() {
   trigger_.emplace(db_, dm_.Conexao.LibraryName, dm_.Conexao.Params);
   // A crash may have left it off.
   if (!trigger_->active()) trigger_->setActive(true);
+  for (db::ResultSet rs =
+           db_.query(sql::kPaidOrdersOfTheMonth, {request_.month, empresa_, empresa_});
+       rs.next();)
+    ++paymentStepSize_;
   tx_.emplace(db_);
   wait_.Tag = TfrmAguardeVista::kTagWithProgress;
   wait_.Show();
@@ -161,10 +167,13 @@ std::optional<std::string> Undo::fileUnit() {
 
 void Undo::work() {
   std::vector<db::Row> orders = rows(sql::kOrders);
-  loop("Estornando Pgtos", orders, [&](const db::Row& r) {
-    db_.execute(sql::kResetOrder, {r["ORDPG"]});
-    db_.execute(sql::kResetOrderMovements, {r["ORDPG"]});
-  });
+  loop(
+      "Estornando Pgtos", orders,
+      [&](const db::Row& r) {
+        db_.execute(sql::kResetOrder, {r["ORDPG"]});
+        db_.execute(sql::kResetOrderMovements, {r["ORDPG"]});
+      },
+      paymentStepSize_);
   installments("Zerando Parcelas [+]", sql::kPositiveInstallments);
   liquidations("Zerando Liquidações [+]", sql::kPositiveLiquidations);
   {
@@ -228,8 +237,9 @@ std::vector<db::Row> Undo::rows(const std::string& query) {
 }
 
 template <class Each>
-void Undo::loop(const std::string& text, const std::vector<db::Row>& cursor, Each each) {
-  progress(text, static_cast<int>(cursor.size()));
+void Undo::loop(const std::string& text, const std::vector<db::Row>& cursor, Each each,
+                std::optional<int> maximum) {
+  progress(text, maximum.value_or(static_cast<int>(cursor.size())));
   int n = 0;
   for (const db::Row& row : cursor) {
     ui_.processEvents();

@@ -14,6 +14,17 @@ inline constexpr const char* kLaterMonth =
     "DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)>? AND "
     "DESPES.DATAE > ?";
 
+// Sizes the progress of the payment step: the month's paid orders of the entity's commitments
+// and installments, carried-over ones aside. ? month, ? company, ? company
+inline constexpr const char* kPaidOrdersOfTheMonth =
+    "select ORDPG,DTPAG,COMP FROM ORDPAG WHERE EXTRACT(MONTH FROM ORDPAG.DTPAG)=? AND  ((exists "
+    "(SELECT 1 FROM EMPORD WHERE EMPORD.ORDPG=ORDPAG.ORDPG AND EXISTS ( SELECT 1 FROM DESPES "
+    "INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO "
+    "NOT LIKE '3211%') AND DESPES.PKEMP=EMPORD.PKEMP AND DESDIS.EMPRESA=?))) or (exists (SELECT 1 "
+    "FROM SUBORD WHERE SUBORD.ORDPG=ORDPAG.ORDPG AND EXISTS ( SELECT 1 FROM DESPES INNER JOIN "
+    "DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE "
+    "'3211%') AND DESPES.PKEMP=SUBORD.PKEMP AND DESDIS.EMPRESA=?)))) ";
+
 inline constexpr const char* kOrders =
     "select ORDPG,DTPAG,COMP FROM ORDPAG WHERE EXTRACT(MONTH FROM ORDPAG.DATAE)=? AND empresa=?";
 inline constexpr const char* kResetOrder = "UPDATE ORDPAG SET COMP='N',VALOR=0 WHERE ORDPG=?";

@@ -15,7 +15,7 @@ text::Currency cents(const db::Value& v) { return cents(v.asCurrency()); }
 
 std::vector<SearchStep> steps(int QUANTAS) {
   using enum Group;
-  if (QUANTAS <= 1) return {{{}, false, {}, false}};
+  if (QUANTAS <= 1) return {{{}, false, {}}};
   return {{{}, false, {Link, Source, Budget}},
           {{}, false, {Source, Sphere, Budget}},
           {{}, false, {SourceGroup, Sphere, Budget}},

@@ -5,7 +5,7 @@
 namespace incorpora::incorporation {
 
 std::unique_ptr<RowClaim> ClaimEntity(app::TDM& dm, std::int64_t empresa) {
-  return RowClaim::take(dm.Conexao.LibraryName, dm.Conexao.Params, "TRAVA_INCORPORACAO", empresa);
+  return RowClaim::take(dm.Conexao.LibraryName, dm.Conexao.Params, kIncorporationClaims, empresa);
 }
 
 }  // namespace incorpora::incorporation

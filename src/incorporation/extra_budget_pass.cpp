@@ -92,29 +92,30 @@ class ExtraBudgetRow {
     return CRIA_FICHA_EXTRA(ctx_, {run_.EMPRESASTR, BALCO_, BALCO_TCE_, name, {}});
   }
 
+  // The file's text, empty included; an empty and a missing account are the same account.
   void alignAuditAccount(const std::string& table, std::int64_t ficha) {
-    conn_.execute("UPDATE " + table +
-                      " SET BALCO_TCE = NULLIF(?, '') WHERE FICHA = ? AND BALCO_TCE IS DISTINCT "
-                      "FROM NULLIF(?, '')",
-                  {BALCO_TCE_, ficha, BALCO_TCE_});
+    conn_.execute(
+        "UPDATE " + table + " SET BALCO_TCE = ? WHERE FICHA = ? AND COALESCE(BALCO_TCE, '') <> ?",
+        {BALCO_TCE_, ficha, BALCO_TCE_});
   }
 
-  // The register, the entity's account and the allocations' units take the file's name; only
-  // the entity's rows of the account are touched.
+  // The first register, the entity's account and the first unit of the account's allocations
+  // take the file's name; only the entity's rows of the account are looked at.
   void rename() {
     const std::string name = text("NOMECODLO");
     const db::Params key{name, empresa_, BALCO_, name};
     conn_.execute(
-        "UPDATE EXTRA SET DESCRICAO = ? WHERE EMPRESA = ? AND BALCO = ? AND DESCRICAO IS "
-        "DISTINCT FROM ?",
+        "UPDATE EXTRA SET DESCRICAO = ? WHERE EXTRA = (SELECT FIRST 1 EXTRA FROM EXTRA WHERE "
+        "EMPRESA = ? AND BALCO = ? ORDER BY EXTRA) AND DESCRICAO IS DISTINCT FROM ?",
         key);
     conn_.execute(
         "UPDATE CONPLA_VELU SET TITCO = ? WHERE EMPRESA = ? AND BALCO = ? AND TITCO IS DISTINCT "
         "FROM ?",
         key);
     conn_.execute(
-        "UPDATE TABUNIDADE SET NOME = ? WHERE CODLO IN (SELECT CODLO FROM DESDIS WHERE EMPRESA "
-        "= ? AND BALCO = ?) AND NOME IS DISTINCT FROM ?",
+        "UPDATE TABUNIDADE SET NOME = ? WHERE CODLO = (SELECT FIRST 1 CODLO FROM TABUNIDADE "
+        "WHERE CODLO IN (SELECT CODLO FROM DESDIS WHERE EMPRESA = ? AND BALCO = ?) ORDER BY "
+        "CODLO) AND NOME IS DISTINCT FROM ?",
         key);
   }
 

@@ -41,6 +41,7 @@ class TFRMINCORPORA {
     std::string Caption;
     std::string Hint;
     bool Checked = false;
+    bool Enabled = true;
   };
   struct Label {
     std::string Caption;

@@ -82,7 +82,7 @@ bool IncorporationRun::runSteps() {
   int year = std::stoi(FiscalYear);
   Run.MonthEndText = FormatDate({year, Run.month, LastDayOfMonth(Run.month, year)});
 
-  readSettings(codlo);
+  readCompany(codlo);
   {
     // Orders marked as complementary that no longer belong to a commitment lose the mark. The
     // lift, the update and the restore commit together: a kill never leaves the lock lifted.
@@ -95,6 +95,7 @@ bool IncorporationRun::runSteps() {
     lock.restore();
     scope.commit();
   }
+  readSettings(codlo);
   if (!supplierAndAccountSet()) return false;
   auto name = dm_.qrAtualiza.OpenOne("SELECT NOME AS NOME FROM TABEMPRESA WHERE EMPRESA=?",
                                      {Run.settings.EMPRESA});
@@ -139,14 +140,22 @@ bool IncorporationRun::bookTheMonth() {
   }
 }
 
+// The entity's company of the unit's settings row; 0 without one.
+void IncorporationRun::readCompany(const std::string& codlo) {
+  auto row = dm_.qrAtualiza.OpenOne("SELECT * FROM CONFIG WHERE CODLO=?", {codlo});
+  Run.settings.EMPRESA = row && !(*row)["EMPRESA"].isNull() ? (*row)["EMPRESA"].asInt() : 0;
+  EMPRESASTR = std::to_string(Run.settings.EMPRESA);
+  Run.EMPRESASTR = EMPRESASTR;
+}
+
+// Without a row the values stay empty: the supplier check that follows sends the person to the
+// settings.
 void IncorporationRun::readSettings(const std::string& codlo) {
   std::optional<db::Row> row;
   try {
     row = dm_.qrAtualiza.OpenOne(
         "SELECT EMPRESA,CONTA,CONTAD,TIPO,BALCO,ADM,CODIF,NOMECODLO FROM CONFIG WHERE CODLO=?",
         {codlo});
-    if (!row)
-      throw std::runtime_error("A unidade " + codlo + " não tem configuração de incorporação.");
   } catch (const std::exception& e) {
     ui_.showMessage(ui::plainMessage(
         "Entre nas configurações da incorporação e verifique se todas as informações estão "
@@ -156,6 +165,10 @@ void IncorporationRun::readSettings(const std::string& codlo) {
     throw;
   }
   SettingsRow& s = Run.settings;
+  if (!row) {
+    s = SettingsRow{.EMPRESA = s.EMPRESA};
+    return;
+  }
   s.EMPRESA = (*row)["EMPRESA"].asInt();
   s.CONTA = (*row)["CONTA"].asText();
   // A detail code of 0 means none.
@@ -299,6 +312,8 @@ void IncorporationRun::tellUnfinished() {
 void IncorporationRun::endOfRunWork() {
   Stages->syncAllocations(Run);
   cdsAltdo.close();
+  // The bars as the stages left them, each at its end, while the verification screen is open.
+  view_->repaint();
   if (!request_.journalOnly) view_->openVerification(Run.folder, Run.month, Run.files);
 }
 

@@ -103,6 +103,7 @@ class IncorporationRun {
   bool confirmOpening();
   bool runSteps();
   bool bookTheMonth();
+  void readCompany(const std::string& codlo);
   void readSettings(const std::string& codlo);
   bool supplierAndAccountSet();
   void budgetRows();

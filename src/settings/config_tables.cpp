@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/month_marks.h"
+#include "common/row_claim.h"
 #include "platform/db/connection.h"
 
 namespace incorpora::settings {
@@ -90,6 +92,9 @@ void CreateConfigTables(db::Connection& db) {
   createTables(db);
   hardenKeyColumns(db);
   addKeys(db);
+  CreateMonthMarksTable(db);
+  CreateClaimTable(db, kIncorporationClaims);
+  CreateClaimTable(db, kGenerationClaims);
 }
 
 }  // namespace incorpora::settings

@@ -148,9 +148,13 @@ void TFRMCONFIG::QLocalBeforePost() {
     if (unitConfigured(codlo)) refuse("Código local já foi configurado anteriormente!", "dblocal");
     if (inserting) rememberedCodlo_ = codlo;
   }
-  // A unit without allocations at the city hall would stop every run at the settings check.
+  // A city hall configures a new entity before it creates the entity's allocations: said, and
+  // saved.
   if (!cityHallHasUnit(codlo))
-    refuse("O código local " + codlo + " não tem fichas na prefeitura!", "dblocal");
+    ui_.showMessage(message("O código local " + codlo +
+                                " ainda não tem fichas na prefeitura! Cadastre as fichas da "
+                                "entidade antes de incorporar.",
+                            "Atenção", ui::Icon::Warning));
 }
 
 bool TFRMCONFIG::SetField(const std::string& column, const std::string& text) {

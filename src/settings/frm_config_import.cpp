@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "app/application.h"
-#include "app/tdm.h"
 #include "app/drive.h"
+#include "app/tdm.h"
 #include "common/text_helpers.h"
 #include "platform/os/paths.h"
 #include "settings/file_set_unit.h"
@@ -22,6 +22,8 @@ bool TFRMCONFIG::folderAnswers(const std::string& folder) {
 
 void TFRMCONFIG::btnimportaClick() {
   std::string folder = folder_.text();
+  // A folder typed by hand may lack the separator the file's name goes after.
+  if (!folder.empty() && !os::endsWithSeparator(folder)) folder += '/';
   if (!folderAnswers(folder) &&
       ui_.showMessage(message("Informe na tela inicial a pasta contendo os arquivos de "
                               "incorporação gerados na entidade!",

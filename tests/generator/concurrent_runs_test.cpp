@@ -30,6 +30,7 @@ class ConcurrentRuns : public InstallationTest {
   static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override {
     InstallationTest::SetUp();
+    if (!server_ && ServerRequired()) FAIL() << "sem servidor Firebird: " << whyNot_;
     if (!server_) GTEST_SKIP() << "sem servidor Firebird: " << whyNot_;
     useYearlyDatabase(freshEntityDatabase()).reset();
     createChartDatabase().reset();

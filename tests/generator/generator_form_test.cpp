@@ -291,43 +291,50 @@ TEST_F(GeneratorForm, ChosenEntityRestrictsTheJournal) {
     EXPECT_EQ(summary.value("FICHA").asInt(), (*fichas)[0].asInt());
 }
 
-TEST_F(GeneratorForm, ProblemsStopTheRunWithTheirReport) {
-  struct Case {
-    Breakage breakage;
-    std::string line;
-    std::vector<std::string> tablesLeft;
-  } cases[] = {
-      {Breakage::ExtraWithoutPatrimonialCode,
-       "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que precisam ser "
-       "resolvidos antes de gerar o arquivo!",
-       {}},
-      {Breakage::NegativeBalance,
-       "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que precisam ser "
-       "resolvidos antes de gerar o Arquivo!",
-       {"INCORPA", "INCORPAD", "INCORPAE", "INCORPA_RP"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    TearDown();
-    SetUp();
-    ui = ui::ScriptedUi();
-    start(c.breakage);
-    std::string out = outFolder();
-    generate(4, out);
-    EXPECT_EQ(ui.lines(), std::vector<std::string>{c.line});
-    ASSERT_EQ(ui.reports().size(), 1u);
-    auto texts = ui.reports()[0].texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "PROBLEMAS DETECTADOS"), texts.end());
-    std::ifstream problems(folder / "incorpa.txt", std::ios::binary);
-    std::string first, second;
-    std::getline(problems, first);
-    std::getline(problems, second);
-    EXPECT_EQ(first, "\r");
-    EXPECT_EQ(second.rfind("PROBLEMA:", 0), 0u);
-    EXPECT_EQ(stagingTables(), c.tablesLeft);
-    EXPECT_FALSE(fs::exists(out + "INCORPA.XML"));
-  }
+struct ProblemCase {
+  const char* name;
+  Breakage breakage;
+  std::string line;
+  std::vector<std::string> tablesLeft;
+};
+
+class GeneratorProblems : public GeneratorForm,
+                          public ::testing::WithParamInterface<ProblemCase> {};
+
+TEST_P(GeneratorProblems, StopTheRunWithTheirReport) {
+  const ProblemCase& c = GetParam();
+  ui = ui::ScriptedUi();
+  start(c.breakage);
+  std::string out = outFolder();
+  generate(4, out);
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{c.line});
+  ASSERT_EQ(ui.reports().size(), 1u);
+  auto texts = ui.reports()[0].texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "PROBLEMAS DETECTADOS"), texts.end());
+  std::ifstream problems(folder / "incorpa.txt", std::ios::binary);
+  std::string first, second;
+  std::getline(problems, first);
+  std::getline(problems, second);
+  EXPECT_EQ(first, "\r");
+  EXPECT_EQ(second.rfind("PROBLEMA:", 0), 0u);
+  EXPECT_EQ(stagingTables(), c.tablesLeft);
+  EXPECT_FALSE(fs::exists(out + "INCORPA.XML"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GeneratorProblems,
+    ::testing::Values(
+        ProblemCase{"ExtraWithoutPatrimonialCode",
+                    Breakage::ExtraWithoutPatrimonialCode,
+                    "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que "
+                    "precisam ser resolvidos antes de gerar o arquivo!",
+                    {}},
+        ProblemCase{"NegativeBalance",
+                    Breakage::NegativeBalance,
+                    "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que "
+                    "precisam ser resolvidos antes de gerar o Arquivo!",
+                    {"INCORPA", "INCORPAD", "INCORPAE", "INCORPA_RP"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GeneratorForm, AnErrorMidRunDropsTheStagingTablesAndKeepsWrittenFiles) {
   start();

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,6 +60,38 @@ TEST_F(IncorporationWindowTest, TheWindowShowsEveryControlAndDrivesARun) {
   EXPECT_TRUE(window.BtnGerar->isEnabled());
   EXPECT_EQ(window.bars[1]->value(), window.bars[1]->maximum());
   window.grab().save(QString::fromStdString(screenshot("incorporacao-fim.png").string()));
+}
+
+// During a run the settings and the journal-only box are off, and closing the window is a
+// cancel request that the run's next row asks about; Yes ends the run and closes the window.
+TEST_F(IncorporationWindowTest, ClosingDuringARunAsksTheCancelQuestion) {
+  start();
+  gui::IncorporationWindow window(*form_);
+  window.show();
+  window.ComboBox1->setText(QString::fromStdString(fileSetFolder()));
+  QFocusEvent enter(QEvent::FocusIn);
+  QApplication::sendEvent(window.combomes, &enter);
+  window.combomes->setCurrentIndex(0);
+  ui = ui::ScriptedUi({"sim", "sim"});
+  bool closedDuringRun = false;
+  bool stayedOpen = false;
+  ui.onProcessEvents([&](int) {
+    if (!form_->Running() || closedDuringRun) return;
+    EXPECT_FALSE(window.btnconfig->isEnabled());
+    EXPECT_FALSE(window.chdiario->isEnabled());
+    closedDuringRun = true;
+    window.close();
+    stayedOpen = window.isVisible();
+  });
+  window.BtnGerar->click();
+  ASSERT_TRUE(closedDuringRun);
+  EXPECT_TRUE(stayedOpen);
+  std::vector<std::string> texts;
+  for (const auto& m : ui.messages()) texts.push_back(m.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Cancelar incorporação?"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Incorporação cancelada pelo usuário!"),
+            texts.end());
+  EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

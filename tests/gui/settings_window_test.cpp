@@ -11,7 +11,7 @@
 #include "gui/settings_window.h"
 #include "settings/config_tables.h"
 #include "support/file_sets.h"
-#include "support/installation_fixture.h"
+#include "support/settings_fixture.h"
 
 namespace incorpora::testing {
 namespace {
@@ -19,21 +19,8 @@ namespace {
 using settings::TFRMCONFIG;
 using settings::TfrmlocalizALOCAL;
 
-class SettingsWindowTest : public InstallationTest {
+class SettingsWindowTest : public SettingsTest {
  protected:
-  void SetUp() override {
-    InstallationTest::SetUp();
-    db_ = useYearlyDatabase(freshUntouchedCityHallDatabase());
-    createChartDatabase();
-    writeIni(standardIni());
-    dm_ = std::make_unique<app::TDM>(application());
-    dm_->DataModuleCreate();
-  }
-  void TearDown() override {
-    dm_.reset();
-    db_.reset();
-    InstallationTest::TearDown();
-  }
   void save(QWidget& window, const char* name) {
     window.grab().save(QString::fromStdString((scratchDir() / name).string()));
     if (const char* dir = std::getenv("INCORPORA_SCREENSHOTS"))
@@ -42,8 +29,6 @@ class SettingsWindowTest : public InstallationTest {
   settings::FileSetFolder files() {
     return {[] { return entityFileSet(1); }, [] { return true; }};
   }
-  std::unique_ptr<db::Connection> db_;
-  std::unique_ptr<app::TDM> dm_;
 };
 
 TEST_F(SettingsWindowTest, ListsTheRowsAndInsertsOneFromTheFileSet) {

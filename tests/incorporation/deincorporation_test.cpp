@@ -164,6 +164,34 @@ TEST_F(DeincorporationTest, UndoesTheMonthOnlyAndRestoresTheLock) {
   EXPECT_EQ(situation(), rebooked);
 }
 
+// The payment step's progress runs to the number of the month's paid orders of the entity's
+// commitments, not to its own cursor's rows (here one more: an order nothing links).
+TEST_F(DeincorporationTest, ThePaymentStepIsSizedByTheMonthsPaidOrders) {
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+  db_->execute(
+      "INSERT INTO ORDPAG (ORDPG, CODIF, EMPRESA, DATAE, VALOR, COMP) VALUES (0, 1, 2, "
+      "'2018-02-10', 10, 'N')");
+  db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-02-28' WHERE EMPRESA = 2");
+  const std::string paid =
+      "SELECT O.ORDPG FROM ORDPAG O JOIN DESPES P ON P.PKEMP IN (SELECT PKEMP FROM EMPORD E WHERE "
+      "E.ORDPG = O.ORDPG UNION SELECT PKEMP FROM SUBORD S WHERE S.ORDPG = O.ORDPG) JOIN DESDIS D "
+      "ON D.FICHA = P.FICHA WHERE D.EMPRESA = 2 AND COALESCE(D.BALCO, '') NOT STARTING WITH "
+      "'3211' AND EXTRACT(MONTH FROM O.DTPAG) = 2";
+  const std::string expected = sum("SELECT COUNT(DISTINCT ORDPG) FROM (" + paid + ")");
+  ASSERT_NE(expected, "0");
+  ASSERT_NE(expected, sum("SELECT COUNT(*) FROM ORDPAG WHERE EMPRESA = 2 AND EXTRACT(MONTH FROM "
+                          "DATAE) = 2"));
+  ASSERT_EQ(undo(2), DeincorporationResult::Done);
+  std::optional<int> maximum;
+  for (const auto& entry : ui.transcript())
+    if (entry.kind == ui::TranscriptEntry::Kind::Wait && entry.wait.status == "Estornando Pgtos") {
+      maximum = entry.wait.maximum;
+      break;
+    }
+  ASSERT_TRUE(maximum);
+  EXPECT_EQ(std::to_string(*maximum), expected);
+}
+
 // January's liquidation carries an annulment: zeroing it passes only with TU_VIEWLIQ off.
 TEST_F(DeincorporationTest, MonthsAreUndoneBackwardsDownToJanuary) {
   ASSERT_EQ(undo(2), DeincorporationResult::Done);
@@ -284,44 +312,43 @@ TEST_F(DeincorporationTest, NoToTheCancelGoesOnAndACancelAfterTheLastCheckIsAske
 
 // A revenue row that cannot be zeroed, or a reversing deposit the database refuses, is one row
 // left to undo: the rest is committed and no success is told.
-TEST_F(DeincorporationTest, AFailedRevenueRowOrDepositIsCountedAndTheRestCommitted) {
+enum class Refused { RevenueRow, Deposit };
+
+class RefusedUndoRow : public DeincorporationTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedUndoRow, IsCountedAndTheRestCommitted) {
   std::string nlanc = sum(
       "SELECT MIN(R.NLANC) FROM RECEIT R JOIN RECDIS F ON F.FICHA = R.FICHA WHERE F.EMPRESA = 2 "
       "AND R.DTLAN = '2018-02-28'");
-  std::string kept = sum("SELECT VAREC FROM RECEIT WHERE NLANC = " + nlanc);
-  const std::string revenue =
-      "SELECT SUM(R.VAREC) FROM RECEIT R JOIN RECDIS F ON F.FICHA = "
-      "R.FICHA WHERE F.EMPRESA = 2 AND R.DTLAN = '2018-02-28'";
-  struct Case {
-    std::string trigger;
-    std::string revenueLeft;
-  };
-  const Case cases[] = {
-      {"CREATE TRIGGER TESTE_RECUSA FOR RECEIT BEFORE UPDATE AS BEGIN IF (OLD.NLANC = " + nlanc +
-           ") THEN EXCEPTION TESTE_RECUSA; END",
-       kept},
-      {"CREATE TRIGGER TESTE_RECUSA FOR ORDCRE BEFORE INSERT AS BEGIN EXCEPTION TESTE_RECUSA; END",
-       "0.00"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.trigger);
-    BookedCityHallTest::TearDown();
-    SetUp();
-    db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
-    db_->execute(c.trigger);
-    reconnect();
-    creditOrders = incorporation::CreditOrderReconciliation(dm(), ui);
-    EXPECT_EQ(undo(2), DeincorporationResult::Partial);
-    EXPECT_EQ(ui.lines().back(),
-              "[Atenção] Ainda constam 1 registros com informações para desincorporar! Clique "
-              "para desincorporar novamente!");
-    for (const std::string& line : ui.lines())
-      EXPECT_EQ(line.find("sucesso"), std::string::npos) << line;
-    reconnect();
-    EXPECT_EQ(sum(revenue), c.revenueLeft);
-    EXPECT_EQ(sum("SELECT SUM(VADEM) FROM DESPES WHERE DATAE = '2018-02-28'"), "0.00");
-  }
+  const bool revenueRow = GetParam() == Refused::RevenueRow;
+  const std::string revenueLeft =
+      revenueRow ? sum("SELECT VAREC FROM RECEIT WHERE NLANC = " + nlanc) : "0.00";
+  db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
+  db_->execute(revenueRow ? "CREATE TRIGGER TESTE_RECUSA FOR RECEIT BEFORE UPDATE AS BEGIN IF "
+                            "(OLD.NLANC = " +
+                                nlanc + ") THEN EXCEPTION TESTE_RECUSA; END"
+                          : "CREATE TRIGGER TESTE_RECUSA FOR ORDCRE BEFORE INSERT AS BEGIN "
+                            "EXCEPTION TESTE_RECUSA; END");
+  reconnect();
+  creditOrders = incorporation::CreditOrderReconciliation(dm(), ui);
+  EXPECT_EQ(undo(2), DeincorporationResult::Partial);
+  EXPECT_EQ(ui.lines().back(),
+            "[Atenção] Ainda constam 1 registros com informações para desincorporar! Clique "
+            "para desincorporar novamente!");
+  for (const std::string& line : ui.lines())
+    EXPECT_EQ(line.find("sucesso"), std::string::npos) << line;
+  reconnect();
+  EXPECT_EQ(sum("SELECT SUM(R.VAREC) FROM RECEIT R JOIN RECDIS F ON F.FICHA = R.FICHA WHERE "
+                "F.EMPRESA = 2 AND R.DTLAN = '2018-02-28'"),
+            revenueLeft);
+  EXPECT_EQ(sum("SELECT SUM(VADEM) FROM DESPES WHERE DATAE = '2018-02-28'"), "0.00");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedUndoRow,
+                         ::testing::Values(Refused::RevenueRow, Refused::Deposit),
+                         [](const auto& info) {
+                           return info.param == Refused::RevenueRow ? "RevenueRow" : "Deposit";
+                         });
 
 TEST_F(DeincorporationTest, TheTriggerIsActiveAfterAnErrorWhileOffAndWhenFoundInactive) {
   std::vector<std::string> before = books();

@@ -440,3 +440,76 @@ TEST_F(RunControl, ASettingsRowWithoutSupplierOpensTheSettings) {
 
 }  // namespace
 }  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+// The settings row gone once the run has started: the company reads as 0, the orders step runs,
+// and the supplier check sends the person to the settings with an empty entity name.
+TEST_F(RunControl, ASettingsRowGoneDuringTheRunEndsAtTheSupplierCheck) {
+  start();
+  chooseMonth(1);
+  bool removed = false;
+  ui = ui::ScriptedUi({"sim"});
+  ui.onProcessEvents([&](int) {
+    if (!form_->Running() || removed) return;
+    db_->execute("DELETE FROM CONFIG");
+    removed = true;
+  });
+  form_->btngerarClick();
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(ui.lines(),
+            (Lines{"[Confirma a incorporação?] Será incorporado o montante acumulado até o mes de "
+                   "\"Janeiro\"! Deseja continuar?",
+                   "[Atenção] Fornecedor não informado, verifique! As configurações serão abertas "
+                   "para verificação! Clique na entidade \"\" e no botão alterar e informe o "
+                   "Fornecedor na configuração!"}));
+  EXPECT_EQ(settingsOpened, std::vector<bool>{false});
+  EXPECT_EQ(form_->Run.settings.EMPRESA, 0);
+}
+
+// The orders of the entity lose their complementary mark before the settings row is read: a
+// row that cannot be read stops the run after that, with the settings opened.
+TEST_F(RunControl, OrdersLoseTheirMarkBeforeTheSettingsRowIsRead) {
+  start();
+  chooseMonth(1);
+  db_->execute(
+      "INSERT INTO ORDPAG (ORDPG, CODIF, EMPRESA, DATAE, VALOR, COMP) VALUES (0, 1, 2, "
+      "'2018-01-10', 10, 'S')");
+  db_->execute("ALTER TABLE CONFIG DROP ADM");
+  ui = ui::ScriptedUi({"sim"});
+  EXPECT_ANY_THROW(form_->btngerarClick());
+  Lines lines = ui.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(
+      lines[1].starts_with("[Incorpora] Entre nas configurações da incorporação e verifique se "
+                           "todas as informações estão "
+                           "configuradas. O seguinte erro ocorreu:"))
+      << lines[1];
+  EXPECT_EQ(settingsOpened, std::vector<bool>{false});
+  auto marked = db_->queryOne("SELECT COUNT(*) FROM ORDPAG WHERE EMPRESA = 2 AND COMP = 'S'");
+  EXPECT_EQ((*marked)[0].asInt(), 0);
+}
+
+// The window shows each bar as its stage left it while the verification screen is open.
+TEST_F(RunControl, TheBarsAreShownAtTheirEndWhenTheVerificationOpens) {
+  start();
+  chooseMonth(3);
+  stages->during = [&](const std::string& call) {
+    if (call != "carried-over") return;
+    form_->BAR4.Max = 11;
+    form_->BAR4.Position = 11;
+  };
+  std::string shown;
+  form_->OnRepaint = [&] {
+    shown = std::to_string(form_->BAR4.Position) + "/" + std::to_string(form_->BAR4.Max);
+  };
+  std::string atVerification;
+  form_->ShowVerificationScreen = [&](const std::string&, int, auto) { atVerification = shown; };
+  ui = ui::ScriptedUi({"sim"});
+  form_->btngerarClick();
+  EXPECT_EQ(atVerification, "11/11");
+}
+
+}  // namespace
+}  // namespace incorpora::testing

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "../dataset/dataset_builder.h"
 #include "booking_fixture.h"
+#include "incorporation/earlier_commitments.h"
 
 namespace incorpora::testing {
 namespace {
@@ -150,6 +152,53 @@ TEST_F(Annulment, RefusedWritesAreReportedAndTheRestGoesOn) {
                 "final da incorporação! Cadastre essas suplementações e reincorpore!");
   EXPECT_TRUE(annulments(pkemp).empty());
   EXPECT_EQ(situation(ficha, monthEndDate(2)), sit("500.00", "0.00", "200.00"));
+}
+
+}  // namespace
+}  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+// An allocation alone in its unit, programme and category (QUANTAS 0 or 1) with two open
+// commitments: the several-matches box is shown, and both are annulled.
+TEST_F(Annulment, TwoOpenCommitmentsOfALoneAllocationShowTheBoxAndAreBothAnnulled) {
+  const std::string ficha = budgetAllocation();
+  book("OR", ficha, 1, "500.00", "0.00", "0.00");
+  book("OR", ficha, 2, "300.00", "0.00", "0.00");
+  auto allocation = rows("SELECT CODLO, CFPRO FROM DESDIS WHERE FICHA = ?", {std::stoll(ficha)});
+  using dataset::FieldType;
+  for (int quantas : {0, 1}) {
+    SCOPED_TRACE(quantas);
+    watch = WatchingUi();
+    dataset::Dataset row = makeDataset(
+        {field("CODLO", FieldType::String, 6), field("CFPRO", FieldType::String, 21),
+         field("CATEC", FieldType::String, 21), field("VINGRUPO", FieldType::String, 3),
+         field("VINCODIGO", FieldType::String, 3), field("FONGRUPO", FieldType::String, 4),
+         field("FONCODIGO", FieldType::String, 4), field("ESFERA", FieldType::String, 2),
+         field("DOTAC", FieldType::Fixed, 14, 2), field("QUANTAS", FieldType::Integer)},
+        {{allocation[0][0], allocation[0][1], kCategory, "", "", "", "", "", money("0.00"),
+          quantas}});
+    incorporation::RunContext run;
+    run.MonthEndText = monthEnd(3);
+    run.EMPRESASTR = "2";
+    run.settings.CONTA = kAccount;
+    run.settings.CODIF = std::to_string(kSupplier);
+    run.settings.CONTAD = kDetail;
+    incorporation::EarlierCommitments(session->context(), run).annul(session->context(), run, row);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{
+                  "Mais de uma Ficha com as mesmas caractericas encontrada na Prefeitura!\rLOCAL:" +
+                  allocation[0][0].asText() + "\rFUNCIONAL:" + allocation[0][1].asText() +
+                  "\rCATEGORIA:" + kCategory +
+                  "\rSOLUÇÃO: Na Entidade: 2 da base da Prefeitura existem 2 fichas com as mesmas "
+                  "caracteristicas. Ajuste estas fichas de acordo com a entidade que está sendo "
+                  "incorporada. Possivelmente aconteceu alguma alteração de dados na ficha, ou na "
+                  "base da Prefeitura ou na base Incorporada. \r\rSe esse problema não for "
+                  "corrigido poderá causar diferenças na incorporação, ou gerar anulação de "
+                  "empenho na ficha errada!!!"});
+    EXPECT_EQ(situation(ficha, monthEndDate(3)), sit("0.00", "0.00", "0.00"));
+  }
 }
 
 }  // namespace

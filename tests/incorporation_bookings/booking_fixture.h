@@ -13,6 +13,13 @@ namespace incorpora::testing {
 
 using text::Currency;
 
+// The advice that ends the bookings' failure boxes.
+inline const char* const kTail =
+    "Atenção: Verifique no final da incorporação quais fichas ficaram com divergencias! Caso "
+    "houve alguma suplementação que o programa não pode efetuar automaticamente, essa "
+    "suplementação será mostrada no final da incorporação! Cadastre essas suplementações e "
+    "reincorpore!";
+
 // Money from a literal such as "-40.00".
 Currency money(const char* amount);
 

@@ -215,6 +215,75 @@ TEST_F(CarriedOverCommitment, OneCommitmentPerGroupDatedOnTheLastDayOfTheYearBef
   EXPECT_TRUE(messageTexts().empty());
 }
 
+// A new commitment is named as none (0) and a rewritten one by its NEMPG, PKEMP and amount as
+// the database holds them; the balance is the committed amount, nothing sub-committed.
+TEST_F(CarriedOverCommitment, ARefusedFirstLiquidationNamesTheCommitmentFoundBefore) {
+  db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
+  db_->execute(
+      "CREATE TRIGGER TESTE_RECUSA FOR DESLIQ BEFORE INSERT OR UPDATE AS BEGIN IF (NEW.VADEM = "
+      "777) THEN EXCEPTION TESTE_RECUSA; END");
+  session = std::make_unique<BookingSession>(watch, folder);
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, true);
+  auto m2 = [&](const std::string& commitment, const char* amount) {
+    return "Atenção:<ERRO AO GERAR A LIQUIDAÇÃO PARA A FICHA " + std::to_string(ficha) +
+           "> \rNº EMPENHO: " + commitment + ")\rVALOR ATUAL DO EMPENHO:      " + amount +
+           "\rVALOR LIQUIDADO A INCORPORAR:777,00\r" + kTail + " \r";
+  };
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    watch = WatchingUi();
+    incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"),
+                                  money("777.00"), "31/12/2017", kDetail, {"01", "110", "000"});
+    auto commitment = rows(
+        "SELECT PKEMP, NEMPG, VADEM, SALDOSUB, SUBEMPENHADO FROM DESPES WHERE FICHA = ?", {ficha});
+    ASSERT_EQ(commitment.size(), 1u);
+    EXPECT_EQ(commitment[0][2].asCurrency(), money("1000.00"));
+    EXPECT_EQ(commitment[0][3].asCurrency(), money("1000.00"));
+    EXPECT_EQ(commitment[0][4].asCurrency(), money("0.00"));
+    const std::string named =
+        run == 1 ? "0   (PKEMP: 0"
+                 : commitment[0][1].asText() + "   (PKEMP: " + commitment[0][0].asText();
+    auto texts = messageTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), m2(named, run == 1 ? "0,00" : "1.000,00"));
+  }
+}
+
+// The month's installment refused: M3 names the commitment as the database holds it, M4 the
+// group's category, and no order is written.
+TEST_F(CarriedOverCommitment, ARefusedInstallmentShowsM3ThenM4AndWritesNoOrder) {
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  auto commitment = rows("SELECT PKEMP, NEMPG FROM DESPES WHERE FICHA = ?", {ficha});
+  ASSERT_EQ(commitment.size(), 1u);
+  const std::int64_t pkemp = commitment[0][0].asInt();
+  incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                 money("300.00"), money("0.00"), monthEnd(2), kDetail, group.CATEC);
+  const std::int64_t orders = count("SELECT COUNT(*) FROM ORDPAG");
+  db_->execute("UPDATE CADCLI SET BLOQBANCO = 'S'");
+  incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                 money("300.00"), money("200.00"), monthEnd(2), kDetail,
+                                 group.CATEC);
+  db_->execute("UPDATE CADCLI SET BLOQBANCO = 'N'");
+  auto texts = messageTexts();
+  ASSERT_GE(texts.size(), 2u);
+  const std::string f = std::to_string(ficha);
+  EXPECT_EQ(
+      texts[texts.size() - 2],
+      "Atenção:<ERRO AO GERAR A PARCELA DE PAGAMENTO PARA A FICHA " + f + "> \rNº EMPENHO: " +
+          commitment[0][1].asText() + "   (PKEMP: " + commitment[0][0].asText() +
+          ")\rSALDO DA LIQUIDAÇÃO PARA PARCELAR:      300,00\rVALOR PAGO A INCORPORAR:200,00\r" +
+          kTail + "\r");
+  EXPECT_EQ(texts.back(),
+            "Atenção: O Erro ocorrido impossibilitou a geraçao do Empenho para os Seguintes Dados "
+            "Ficha:" +
+                f + " Data:28/02/2018 CATEC:3.3.90.39 Valor:200,00 ");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ORDPAG"), orders);
+}
+
 TEST_F(CarriedOverCommitment, TheMonthsLiquidationAndPaymentAreRecordedOnceWithAPaidOrder) {
   const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
   std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
@@ -230,7 +299,8 @@ TEST_F(CarriedOverCommitment, TheMonthsLiquidationAndPaymentAreRecordedOnceWithA
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.liquidated) + "/" + c.paid);
     incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
-                                   money(c.liquidated), money(c.paid), monthEnd(2), kDetail);
+                                   money(c.liquidated), money(c.paid), monthEnd(2), kDetail,
+                                   group.CATEC);
     EXPECT_EQ(groupSums(ficha, group),
               (Situation{money("1000.00"), money(c.liquidated), money(c.paid)}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM DESLIQ WHERE PKEMP = ?", {pkemp}), 1);
@@ -248,7 +318,8 @@ TEST_F(CarriedOverCommitment, APaidMonthHasItsPaidOrderAndBankMovement) {
                                 "31/12/2017", kDetail, {"01", "110", "000"});
   std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
   incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
-                                 money("300.00"), money("300.00"), monthEnd(2), kDetail);
+                                 money("300.00"), money("300.00"), monthEnd(2), kDetail,
+                                 group.CATEC);
   auto order = rows(
       "SELECT O.COMP, O.DTPAG, (SELECT SUM(C.VALOR) FROM CHEQORD C WHERE C.ORDPG = O.ORDPG) FROM "
       "ORDPAG O JOIN SUBORD L ON L.ORDPG = O.ORDPG WHERE L.PKEMP = ?",
@@ -323,7 +394,8 @@ TEST_F(CarriedOverCommitment, EachMonthReversesTheEarlierPaymentAndLiquidationBe
                                      c.file.liquidated, c.file.paid, monthEnd(c.month), kDetail,
                                      kDetail, false);
     incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
-                                   c.file.liquidated, c.file.paid, monthEnd(c.month), kDetail);
+                                   c.file.liquidated, c.file.paid, monthEnd(c.month), kDetail,
+                                   group.CATEC);
     EXPECT_EQ(ownSums(std::to_string(ficha), monthEndDate(c.month)), c.file);
     if (c.month == previousMonth) EXPECT_EQ(bookingRows(), previous);
     previous = bookingRows();

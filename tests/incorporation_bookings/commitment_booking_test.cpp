@@ -7,12 +7,6 @@
 namespace incorpora::testing {
 namespace {
 
-const char* const kTail =
-    "Atenção: Verifique no final da incorporação quais fichas ficaram com divergencias! Caso "
-    "houve alguma suplementação que o programa não pode efetuar automaticamente, essa "
-    "suplementação será mostrada no final da incorporação! Cadastre essas suplementações e "
-    "reincorpore!";
-
 // The month's incorporation commitment of an allocation and what hangs from its first
 // installment: liquidation 1, installment 1, its order and the order's movements.
 struct Booked {

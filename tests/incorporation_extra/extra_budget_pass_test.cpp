@@ -8,6 +8,7 @@
 
 #include "incorporation/booked_stages.h"
 #include "incorporation/incorporation_fixture.h"
+#include "incorporation/packet_edits.h"
 #include "platform/dataset/packet.h"
 
 namespace incorpora::testing {
@@ -230,6 +231,52 @@ TEST_F(ExtraBudgetPass, AnExistingItemTakesTheFilesNamesForItsCompanyOnly) {
   EXPECT_EQ(text("SELECT NOME FROM TABUNIDADE WHERE CODLO = '990001'"), "INSS RETIDO");
   EXPECT_EQ(text("SELECT BALCO_TCE FROM DESDIS WHERE FICHA = 9002"), "218810101");
   EXPECT_EQ(text("SELECT BALCO_TCE FROM RECDIS WHERE FICHA = 9001"), "218810101");
+}
+
+// Each revenue row of the budget pass puts its allocation and code into the status label.
+TEST_F(ExtraBudgetPass, TheStatusLabelNamesEachBudgetRevenueRow) {
+  std::vector<std::string> expected;
+  summary.setFilter("CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=1");
+  summary.setFiltered(true);
+  for (summary.first(); !summary.eof(); summary.next()) {
+    const std::string codre = summary.value("CODRE").asText();
+    if (codre.empty()) continue;
+    std::string ficha =
+        text("SELECT FICHA FROM RECDIS WHERE EMPRESA = 2 AND CODRE = '" + codre + "'");
+    expected.push_back("Rec Orçam. Ficha:" + (ficha == "<none>" ? "" : ficha) + " " + codre);
+  }
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> shown;
+  auto note = [&] {
+    const std::string& status = form_->Status.Caption;
+    if (status.starts_with("Rec ") && (shown.empty() || shown.back() != status))
+      shown.push_back(status);
+  };
+  form_->OnRepaint = note;
+  incorporate(1);
+  note();
+  EXPECT_EQ(shown, expected);
+  EXPECT_FALSE(form_->Status.Visible);
+}
+
+// The file's empty audit-court account is written as the file has it, where the allocation had
+// another; one that had none keeps none. Of the account's registers the first takes the name.
+TEST_F(ExtraBudgetPass, AnEmptyAuditAccountIsTheFilesTextAndTheFirstRegisterIsRenamed) {
+  editRows(
+      folder / "arquivos" / "INCORPA.XML",
+      [](const dataset::Dataset& r) { return r.value("BALCO").asText() == "218810"; },
+      [](dataset::Dataset& r) { r.setValue("BALCO_TCE", ""); });
+  db_->execute("UPDATE DESDIS SET BALCO_TCE = '999999' WHERE FICHA = 9002");
+  db_->execute("UPDATE RECDIS SET BALCO_TCE = NULL WHERE FICHA = 9001");
+  db_->execute(
+      "INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, DESCRICAO) VALUES (9999, 2, '218810', "
+      "'SEGUNDO')");
+  incorporate(1);
+  EXPECT_EQ(text("SELECT '[' || BALCO_TCE || ']' FROM DESDIS WHERE FICHA = 9002"), "[]");
+  EXPECT_EQ(text("SELECT BALCO_TCE FROM RECDIS WHERE FICHA = 9001"), "<none>");
+  EXPECT_EQ(text("SELECT LIST(EXTRA || ':' || DESCRICAO, ' ') FROM (SELECT * FROM EXTRA WHERE "
+                 "BALCO = '218810' ORDER BY EXTRA)"),
+            "9001:INSS RETIDO 9999:SEGUNDO");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class ServerRun : public RunTest {
   static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override {
     RunTest::SetUp();
+    if (!server_ && ServerRequired()) FAIL() << "sem servidor Firebird: " << whyNot_;
     if (!server_) GTEST_SKIP() << "sem servidor Firebird: " << whyNot_;
     save("inicial");
     useServer();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "common/month_marks.h"
+#include "common/row_claim.h"
 #include "support/accounting_database.h"
 
 namespace incorpora::testing {
@@ -106,6 +109,39 @@ TEST(ConfigTables, AKeyThatFailsOnDuplicateCodesIsTriedAgainAtTheNextOpening) {
   settings::CreateConfigTables(*db);
   EXPECT_EQ(constraints(*db), kKeys);
   EXPECT_EQ(rows(*db, "SELECT CODLO, CONTAE FROM CONFIGF"), Rows{"010100|1111"});
+}
+
+}  // namespace
+}  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+const char* const kModuleTables =
+    "SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || '|' || "
+    "COALESCE(RDB$NULL_FLAG, 0) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN "
+    "('INCORPORACAO_MES', 'TRAVA_INCORPORACAO', 'TRAVA_GERACAO') ORDER BY RDB$RELATION_NAME, "
+    "RDB$FIELD_POSITION";
+
+// The month marks and the run claims are settings tables of the module too; a database whose
+// settings were made before them still gets each when first used.
+TEST(ConfigTables, TheMonthMarksAndTheRunClaimsAreMadeWithThemAndStillOnDemand) {
+  auto db = freshAccountingDatabase();
+  settings::CreateConfigTables(*db);
+  const Rows expected = {"INCORPORACAO_MES.EMPRESA|1",  "INCORPORACAO_MES.MES|1",
+                         "INCORPORACAO_MES.SITUACAO|1", "TRAVA_GERACAO.ID|1",
+                         "TRAVA_GERACAO.INICIO|0",      "TRAVA_INCORPORACAO.ID|1",
+                         "TRAVA_INCORPORACAO.INICIO|0"};
+  EXPECT_EQ(rows(*db, kModuleTables), expected);
+  settings::CreateConfigTables(*db);
+  EXPECT_EQ(rows(*db, kModuleTables), expected);
+
+  auto old = freshAccountingDatabase();
+  ASSERT_TRUE(rows(*old, kModuleTables).empty());
+  MarkMonth(*old, 2, 3, MonthState::Unfinished);
+  EXPECT_EQ(MonthMarks(*old, 2), (std::map<int, MonthState>{{3, MonthState::Unfinished}}));
+  CreateClaimTable(*old, kIncorporationClaims);
+  EXPECT_EQ(rows(*old, kModuleTables).size(), 5u);
 }
 
 }  // namespace

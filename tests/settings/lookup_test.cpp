@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/frm_localiza_local.h"
-#include "settings_fixture.h"
+#include "support/settings_fixture.h"
 
 namespace incorpora::testing {
 namespace {

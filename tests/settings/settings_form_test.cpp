@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/config_tables.h"
-#include "settings_fixture.h"
+#include "support/settings_fixture.h"
 
 namespace incorpora::testing {
 namespace {
@@ -81,8 +81,6 @@ TEST_F(SettingsForm, ChecksBeforePostingRefuseWithTheirBoxAndFocusAndSaveNothing
       {"010100", "1", "5001-7",
        "[Atencao] A entidade selecionada para incorporação não pode ser a própria prefeitura!",
        "DBEMPRESA"},
-      {"777777", "2", "5001-7", "[Atenção] O código local 777777 não tem fichas na prefeitura!",
-       "dblocal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " " + c.codlo);
@@ -95,6 +93,30 @@ TEST_F(SettingsForm, ChecksBeforePostingRefuseWithTheirBoxAndFocusAndSaveNothing
     EXPECT_EQ(form.QLocal.state(), dataset::DatasetState::Insert);
     EXPECT_EQ(configRows(), Lines{"020100|X||2||5001-7|"});
   }
+}
+
+// A city hall configures a new entity before it creates the entity's allocations.
+TEST_F(SettingsForm, AUnitWithoutAllocationsYetIsSavedAfterAWarning) {
+  TFRMCONFIG& form = typedRow("777777", "2", "5001-7");
+  form.BitBtn4Click();
+  EXPECT_EQ(ui.lines(), Lines{"[Atenção] O código local 777777 ainda não tem fichas na "
+                              "prefeitura! Cadastre as fichas da entidade antes de incorporar."});
+  EXPECT_EQ(ui.messages().front().icon, ui::Icon::Warning);
+  EXPECT_EQ(form.PAGINA, "LISTA");
+  EXPECT_EQ(configRows(), Lines{"777777|||2||5001-7|"});
+}
+
+// The folder typed by hand without its last separator imports like the chosen one.
+TEST_F(SettingsForm, AFolderTypedWithoutItsLastSeparatorImports) {
+  while (!fileSetFolder.empty() && (fileSetFolder.back() == '/' || fileSetFolder.back() == '\\'))
+    fileSetFolder.pop_back();
+  ui = ui::ScriptedUi({"nao"});
+  TFRMCONFIG& form = open();
+  form.BtnIncluirClick();
+  ui = ui::ScriptedUi({"sim"});
+  form.btnimportaClick();
+  EXPECT_EQ(form.FieldText("CODLO"), "010100");
+  EXPECT_EQ(ui.lines(), (Lines{kFound, kImported}));
 }
 
 TEST_F(SettingsForm, LettersInANumberFieldAreRefusedAndChangeNothing) {

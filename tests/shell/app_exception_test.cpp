@@ -8,6 +8,7 @@
 #include "platform/dataset/provider.h"
 #include "platform/db/error.h"
 #include "platform/ui/scripted_ui.h"
+#include "support/provoked.h"
 #include "support/test_database.h"
 #include "support/update_conflict.h"
 
@@ -19,29 +20,13 @@ namespace {
 using dataset::Dataset;
 using dataset::FieldDef;
 using dataset::FieldType;
+using testing::provoke;
+using testing::what;
 using ui::Icon;
 
 const std::string kComo =
     "Como: \"Módulo Principal\"- Menu \"Utilitarios\"-\"Atualização da Base de Dados\" !!!";
 const std::string kSite = std::string("\"") + kSupportSite + "\" - \"Downloads\".";
-
-std::exception_ptr provoke(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-    return std::current_exception();
-  }
-  ADD_FAILURE() << "no error";
-  return std::make_exception_ptr(std::runtime_error("(no error)"));
-}
-
-std::string what(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  }
-}
 
 // The error of the first row a provider fails to write.
 std::exception_ptr applyError(Dataset& ds) {

@@ -3,6 +3,7 @@
 #include "platform/dataset/dataset.h"
 
 #include "support/installation_fixture.h"
+#include "support/provoked.h"
 #include "support/update_conflict.h"
 
 namespace incorpora::testing {
@@ -43,25 +44,6 @@ ui::Message primaryKeyBox(const std::string& message) {
 ui::Message requiredBox() {
   return errorBox(
       "Atenção!!! \r\rCampo de Preenchimento Obrigatório!!!\r\rFavor Informar um Valor");
-}
-
-template <typename F>
-std::exception_ptr provoke(F f) {
-  try {
-    f();
-  } catch (...) {
-    return std::current_exception();
-  }
-  ADD_FAILURE() << "no error";
-  return std::make_exception_ptr(std::runtime_error("(no error)"));
-}
-
-std::string what(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  }
 }
 
 class WriteErrorTest : public InstallationTest {

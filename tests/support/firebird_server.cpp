@@ -212,4 +212,9 @@ std::string FirebirdServer::address(const fs::path& file) const {
   return host() + ":" + fs::absolute(file).string();
 }
 
+bool ServerRequired() {
+  const char* required = std::getenv("INCORPORA_REQUIRE_SERVER");
+  return required && std::string(required) == "1";
+}
+
 }  // namespace incorpora::testing

@@ -16,6 +16,7 @@ namespace incorpora::testing {
 //
 //   std::string why;
 //   auto server = FirebirdServer::start(why);
+//   if (!server && ServerRequired()) FAIL() << why;
 //   if (!server) GTEST_SKIP() << why;
 //   db::ConnectParams p; p.database = server->address(file);  // "127.0.0.1/PORT:/abs/file"
 class FirebirdServer {
@@ -49,5 +50,9 @@ class FirebirdServer {
   int port_;
   pid_t pid_ = -1;
 };
+
+// Whether a test that needs the server must fail without one instead of being skipped: set
+// INCORPORA_REQUIRE_SERVER=1 where the server is part of what is checked (CI).
+bool ServerRequired();
 
 }  // namespace incorpora::testing

@@ -228,6 +228,24 @@ std::map<std::int64_t, Currency> incorporatedLines(const Entity& entity, int mon
   return out;
 }
 
+// Every carried-over commitment the run wrote holds its whole amount as its balance, with
+// nothing of it sub-committed.
+Differences carriedOverBalances(db::Connection& cityHall, const Entity& entity,
+                                const std::string& what) {
+  Differences out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT P.PKEMP, P.VADEM, P.SALDOSUB, P.SUBEMPENHADO FROM DESPES P JOIN DESDIS D ON "
+           "D.FICHA = P.FICHA WHERE D.BALCO STARTING WITH '3211' AND D.EMPRESA = ? AND P.TPEM = "
+           "'EX' AND P.INCORPORADO = 'P' AND (P.SALDOSUB IS DISTINCT FROM P.VADEM OR "
+           "P.SUBEMPENHADO IS DISTINCT FROM 0) ORDER BY P.PKEMP",
+           {entity.company});
+       rs.next();)
+    out.push_back(what + " commitment " + rs[0].asText() + ": VADEM " + rs[1].asText() +
+                  ", SALDOSUB " + (rs[2].isNull() ? "null" : rs[2].asText()) + ", SUBEMPENHADO " +
+                  (rs[3].isNull() ? "null" : rs[3].asText()));
+  return out;
+}
+
 }  // namespace
 
 std::string listed(const Differences& differences) {
@@ -299,8 +317,10 @@ Differences carriedOver(db::Connection& cityHall, const Entity& entity, int mont
       inFile(entity.files / interchange::kCarriedOverFile,
              [month](const dataset::Dataset& r) { return r.value("MES_LANC").asInt() == month; },
              {"ANO_RESTO", "CODLO", "CFPRO", "CATEC"}, {"VADEM", "VALIQ", "VAPAG"});
-  return compare("carried-over (month " + std::to_string(month) + ")",
-                 atCityHall(cityHall, kCarriedOver, entity, month, 4), file);
+  const std::string what = "carried-over (month " + std::to_string(month) + ")";
+  Differences out = compare(what, atCityHall(cityHall, kCarriedOver, entity, month, 4), file);
+  append(out, carriedOverBalances(cityHall, entity, what));
+  return out;
 }
 
 Differences journal(db::Connection& cityHall, const Entity& entity, int month) {

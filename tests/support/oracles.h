@@ -40,7 +40,9 @@ Differences revenue(db::Connection& cityHall, db::Connection& entityBooks, const
 // The month's credit orders per (day, account) equal its revenue.
 Differences deposits(db::Connection& cityHall, const Entity& entity, int month);
 // Per (ANO_RESTO, CODLO_ANT, CFPRO_ANT, CATEC_ANT) of the entity's carried-over allocations, the
-// situation at the month's end equals the file's carried-over groups of that month.
+// situation at the month's end equals the file's carried-over groups of that month; every
+// carried-over commitment the run wrote holds its amount as its balance (SALDOSUB = VADEM,
+// SUBEMPENHADO 0).
 Differences carriedOver(db::Connection& cityHall, const Entity& entity, int month);
 // The entity's journal rows of the month equal the file's, on the columns both keep, as a
 // multiset, each marked as incorporated.
