@@ -79,15 +79,9 @@ void connectVerification(incorporation::IncorporationObserver& view, Session& se
     session.ui().drive<verification::TFrmChekInc>(
         [&session, &differing](verification::TFrmChekInc& shown) {
           if (shown.RightOpen()) {
-            verification::Comparison comparison = verification::Compare(shown);
-            verification::CompareBooks({session.dm().Conexao.db(), shown.Files(), shown.Month(),
-                                        shown.Year(), *shown.Empresa()},
-                                       comparison);
+            const verification::Comparison& comparison = shown.Result;
             for (const auto& row : comparison.rows)
-              if (!row.byDesign && !row.agrees())
-                std::cout << "  DIFERE | " << row.pair << " | " << row.key << " | " << row.measure
-                          << " | arquivo " << text::formatFloat("#,0.00", row.file)
-                          << " | prefeitura " << text::formatFloat("#,0.00", row.books) << "\n";
+              if (!row.byDesign && !row.agrees()) std::cout << verification::RowText(row) << "\n";
             differing = comparison.differing();
             std::cout << verification::VerdictText(comparison) << "\n";
           }

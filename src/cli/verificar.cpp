@@ -17,12 +17,8 @@ namespace {
 constexpr const char* kUsage =
     "uso: incorpora-cli --home PREFEITURA verificar --pasta PASTA --mes M\n";
 
-std::string Money(text::Currency value) { return text::formatFloat("#,0.00", value); }
-
 void PrintRow(const verification::ComparedRow& row) {
-  std::cout << (row.agrees() ? "  ok    " : "  DIFERE") << " | " << row.pair << " | " << row.key
-            << " | " << row.measure << " | arquivo " << Money(row.file) << " | prefeitura "
-            << Money(row.books) << " | diferença " << Money(row.difference()) << "\n";
+  std::cout << verification::RowText(row) << "\n";
 }
 
 int PrintComparison(const verification::Comparison& comparison) {
@@ -58,11 +54,7 @@ int runVerificar(const GlobalOptions& options, const Args& args) {
     verification::TFrmChekInc form(session.dm(), session.ui());
     form.Prepare(request.folder, request.month, std::stoi(session.dm().ClientText("MEXER")));
     if (!form.Load()) return 1;
-    verification::Comparison comparison = verification::Compare(form);
-    verification::CompareBooks(
-        {session.dm().Conexao.db(), form.Files(), form.Month(), form.Year(), *form.Empresa()},
-        comparison);
-    int status = PrintComparison(comparison);
+    int status = PrintComparison(form.Result);
     // A run of the month that changed the books and stopped: they are incomplete until one ends.
     auto marks = MonthMarks(session.dm().Conexao.db(), *form.Empresa());
     auto mark = marks.find(form.Month());

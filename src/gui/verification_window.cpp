@@ -103,6 +103,10 @@ VerificationWindow::VerificationWindow(verification::TFrmChekInc& form, QWidget*
   headings->addWidget(Heading("PREFEITURA"));
   layout->addLayout(headings);
   for (Pair pair : kPairs) layout->addWidget(pairRow(pair), 1);
+  differences = new QListWidget;
+  differences->setObjectName("differences");
+  differences->setMaximumHeight(120);
+  layout->addWidget(differences);
   verdict = new QLabel;
   verdict->setObjectName("verdict");
   QFont bold = verdict->font();
@@ -145,6 +149,12 @@ void VerificationWindow::fromForm() {
     paintMarks(pair);
   }
   verdict->setText(displayText(form_.Verdict));
+  // Every row that must agree and does not, the books' own checks included.
+  differences->clear();
+  for (const auto& row : form_.Result.rows)
+    if (!row.byDesign && !row.agrees())
+      differences->addItem(QString::fromStdString(verification::RowText(row)));
+  differences->setVisible(differences->count() > 0);
 }
 
 void VerificationWindow::leftMoved(Pair pair) {

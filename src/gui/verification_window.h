@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <array>
@@ -22,6 +23,7 @@ class VerificationWindow : public FormDialog {
 
   std::array<QTableWidget*, 4> left;
   std::array<QTableWidget*, 4> right;
+  QListWidget* differences = nullptr;
   QLabel* verdict;
   QPushButton* btnprint;
   QPushButton* BitBtn1;

@@ -3,8 +3,10 @@
 #include <map>
 #include <utility>
 
+#include "app/tdm.h"
 #include "interchange/file_set.h"
 #include "platform/text/date.h"
+#include "verification/frm_chek_inc.h"
 #include "verification/pair_rules.h"
 
 namespace incorpora::verification {
@@ -133,6 +135,13 @@ void CompareBooks(const BooksCheck& check, Comparison& out) {
   CompareJournal(check, out);
   CompareCarriedOver(check, out);
   FindUnlinkedOrders(check, out);
+}
+
+Comparison CompareAll(TFrmChekInc& form) {
+  Comparison out = Compare(form);
+  CompareBooks({form.dm().Conexao.db(), form.Files(), form.Month(), form.Year(), *form.Empresa()},
+               out);
+  return out;
 }
 
 }  // namespace incorpora::verification

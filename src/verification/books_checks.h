@@ -34,4 +34,8 @@ void FindUnlinkedOrders(const BooksCheck& check, Comparison& out);
 // All three, after the screen's own comparison.
 void CompareBooks(const BooksCheck& check, Comparison& out);
 
+// The loaded screen's four pairs and then the three checks above: everything the run's own
+// judgement, the screen and `verificar` compare.
+Comparison CompareAll(TFrmChekInc& form);
+
 }  // namespace incorpora::verification

@@ -6,6 +6,7 @@
 
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
+#include "platform/text/number_format.h"
 #include "verification/frm_chek_inc.h"
 
 namespace incorpora::verification {
@@ -139,6 +140,13 @@ std::string VerdictText(const Comparison& comparison) {
   if (n == 0) return "Arquivo e prefeitura conferem: nenhuma diferença.";
   return std::to_string(n) + (n == 1 ? " linha difere" : " linhas diferem") +
          " entre o arquivo e a prefeitura.";
+}
+
+std::string RowText(const ComparedRow& row) {
+  auto money = [](text::Currency value) { return text::formatFloat("#,0.00", value); };
+  return std::string(row.agrees() ? "  ok    " : "  DIFERE") + " | " + row.pair + " | " + row.key +
+         " | " + row.measure + " | arquivo " + money(row.file) + " | prefeitura " +
+         money(row.books) + " | diferença " + money(row.difference());
 }
 
 }  // namespace incorpora::verification

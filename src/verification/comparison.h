@@ -43,5 +43,7 @@ Comparison Compare(TFrmChekInc& form);
 
 // The line under the grids.
 std::string VerdictText(const Comparison& comparison);
+// One compared row as a line: both sides, the difference, and whether it differs.
+std::string RowText(const ComparedRow& row);
 
 }  // namespace incorpora::verification

@@ -9,6 +9,7 @@
 #include "interchange/file_set.h"
 #include "interchange/file_set_folder.h"
 #include "platform/dataset/packet.h"
+#include "verification/books_checks.h"
 #include "verification/comparison.h"
 #include "verification/summary_report.h"
 
@@ -112,7 +113,8 @@ bool TFrmChekInc::Load() {
   loadLeft();
   if (!empresa_) return false;
   openRight();
-  Verdict = VerdictText(Compare(*this));
+  Result = CompareAll(*this);
+  Verdict = VerdictText(Result);
   return true;
 }
 
@@ -223,6 +225,7 @@ void TFrmChekInc::FormClose() {
     Right(pair).close();
   }
   Verdict.clear();
+  Result = {};
 }
 
 void TFrmChekInc::Follow(Pair pair) {

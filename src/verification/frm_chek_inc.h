@@ -10,6 +10,7 @@
 #include "platform/dataset/provider.h"
 #include "platform/ui/form.h"
 #include "platform/ui/port.h"
+#include "verification/comparison.h"
 #include "verification/pair_rules.h"
 
 namespace incorpora::app {
@@ -67,8 +68,12 @@ class TFrmChekInc : public ui::Form {
   int Month() const { return month_; }
   int Year() const { return year_; }
   std::optional<std::int64_t> Empresa() const { return empresa_; }
+  app::TDM& dm() const { return dm_; }
   // The one line under the grids: everything agrees, or how many rows differ.
   std::string Verdict;
+  // The last load's comparison: the four pairs, the month's journal, the carried-over groups and
+  // the entity's unlinked orders.
+  Comparison Result;
 
  private:
   void loadLeft();

@@ -61,7 +61,12 @@ TEST_F(VerificationWindowTest, ShowsThePairsTheVerdictAndMarksTheFollowedRow) {
   QApplication::processEvents();
 
   EXPECT_EQ(window.windowTitle().toStdString(), "RESUMO INCORPORAÇÃO");
-  EXPECT_EQ(window.verdict->text().toStdString(), "1 linha difere entre o arquivo e a prefeitura.");
+  // The hand-booked books have no journal and no carried-over commitments: those differ too, and
+  // the list under the grids names every row that differs, the changed revenue among them.
+  EXPECT_EQ(window.verdict->text().toStdString(), verification::VerdictText(form.Result));
+  EXPECT_EQ(window.differences->count(), form.Result.differing());
+  EXPECT_EQ(window.differences->findItems("RECEITA | 9999.00.0.0.01", Qt::MatchContains).size(), 1);
+  EXPECT_TRUE(window.differences->isVisible());
   ASSERT_EQ(ui.reports().size(), 1u);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(window.left[i]->rowCount(), form.Left(Pair(i)).recordCount()) << i;
@@ -127,6 +132,8 @@ TEST_F(VerificationAfterARun, ShowsTheBooksOfTheRunBesideTheFile) {
     EXPECT_EQ(window.right[int(pair)]->rowCount(), form.Right(pair).recordCount()) << int(pair);
   }
   EXPECT_EQ(window.verdict->text().toStdString(), form.Verdict);
+  EXPECT_EQ(form.Verdict, "Arquivo e prefeitura conferem: nenhuma diferença.");
+  EXPECT_FALSE(window.differences->isVisible());
   window.left[int(Pair::Budget)]->setCurrentCell(0, 0);
   QApplication::processEvents();
   Save(window, "verificacao-incorporada.png");
