@@ -39,7 +39,9 @@ class VerificationTest : public BookedCityHallTest {
 TEST_F(VerificationTest, BooksAsTheFileSaysAgreeAtEveryMonth) {
   book(2);
   EXPECT_EQ(differing(2), std::vector<std::string>{});
-  EXPECT_EQ(form_->Verdict, "Arquivo e prefeitura conferem: nenhuma diferença.");
+  // The screen's own pairs: the hand-booked books hold no journal for the books' checks.
+  EXPECT_EQ(verification::VerdictText(verification::Compare(*form_)),
+            "Arquivo e prefeitura conferem: nenhuma diferença.");
   EXPECT_EQ(differing(1), std::vector<std::string>{});
 
   // The transfers from the city hall are listed apart and do not count.
@@ -55,7 +57,8 @@ TEST_F(VerificationTest, AChangedRevenueOrAMissingLiquidationIsTheRowThatDiffers
       "UPDATE RECEIT SET VAREC = VAREC + 1 WHERE NLANC = (SELECT MIN(NLANC) FROM RECEIT R JOIN "
       "RECDIS D ON D.FICHA = R.FICHA WHERE D.CODRE = '1321.00.1.1.01')");
   EXPECT_EQ(differing(2), std::vector<std::string>{"RECEITA 1321.00.1.1.01  VALOR"});
-  EXPECT_EQ(form_->Verdict, "1 linha difere entre o arquivo e a prefeitura.");
+  EXPECT_EQ(verification::VerdictText(verification::Compare(*form_)),
+            "1 linha difere entre o arquivo e a prefeitura.");
 
   std::string key = sum(
       "SELECT FIRST 1 F.CODLO || ' ' || F.CFPRO || ' ' || D.CATEC FROM DESLIQ L JOIN DESPES D ON "
