@@ -23,14 +23,35 @@ void makeClaimRow(db::Connection& db, const std::string& table, std::int64_t id)
 
 }  // namespace
 
-// Two runs may both find the table missing: the loser finds it made.
+bool columnExists(db::Connection& db, const std::string& table, const std::string& column) {
+  return db
+      .queryOne(
+          "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
+          "RDB$FIELD_NAME = ?",
+          {table, column})
+      .has_value();
+}
+
+// Two runs may both find the table or a column missing: the loser finds them made.
 void CreateClaimTable(db::Connection& db, const std::string& table) {
-  if (tableExists(db, table)) return;
-  try {
-    // No key: an index made by a run killed while creating the table blocks every later try.
-    db.execute("CREATE TABLE " + table + " (ID INTEGER NOT NULL, INICIO TIMESTAMP)");
-  } catch (const db::Error&) {
-    if (!tableExists(db, table)) throw;
+  if (!tableExists(db, table)) {
+    try {
+      // No key: an index made by a run killed while creating the table blocks every later try.
+      db.execute("CREATE TABLE " + table +
+                 " (ID INTEGER NOT NULL, INICIO TIMESTAMP, CONEXAO BIGINT, USUARIO VARCHAR(63))");
+    } catch (const db::Error&) {
+      if (!tableExists(db, table)) throw;
+    }
+  }
+  // Tables made before the claims named their holder.
+  for (const char* column : {"CONEXAO BIGINT", "USUARIO VARCHAR(63)"}) {
+    std::string name(column, std::string(column).find(' '));
+    if (columnExists(db, table, name)) continue;
+    try {
+      db.execute("ALTER TABLE " + table + " ADD " + column);
+    } catch (const db::Error&) {
+      if (!columnExists(db, table, name)) throw;
+    }
   }
 }
 
@@ -39,17 +60,35 @@ std::unique_ptr<RowClaim> RowClaim::take(const std::string& library,
                                          std::int64_t id) {
   auto db = std::make_unique<db::Connection>(library, params);
   makeClaimRow(*db, table, id);
-  auto held = std::make_unique<db::Transaction>(*db, db::LockWait::NoWait);
+  db::Transaction claim(*db, db::LockWait::NoWait);
   try {
-    db->execute("UPDATE " + table + " SET INICIO = CURRENT_TIMESTAMP WHERE ID = ?", {id});
+    // Free, or held by an attachment of this user that no longer exists.
+    db::ExecResult taken = db->execute(
+        "UPDATE " + table +
+            " C SET CONEXAO = CURRENT_CONNECTION, USUARIO = CURRENT_USER, INICIO = "
+            "CURRENT_TIMESTAMP WHERE ID = ? AND (CONEXAO IS NULL OR (USUARIO = CURRENT_USER AND "
+            "NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID = "
+            "C.CONEXAO)))",
+        {id});
+    if (taken.rowsAffected == 0) return nullptr;
   } catch (const db::Error& e) {
     if (e.kind() != db::ErrorKind::UpdateConflict && e.kind() != db::ErrorKind::LockConflict) throw;
     return nullptr;
   }
-  return std::unique_ptr<RowClaim>(new RowClaim(std::move(db), std::move(held)));
+  claim.commit();
+  return std::unique_ptr<RowClaim>(new RowClaim(std::move(db), table, id));
 }
 
-// The scope rolls back before its connection goes.
-RowClaim::~RowClaim() { held_.reset(); }
+// A failure here leaves the row naming an attachment that ends with the connection: the next
+// run takes it over.
+RowClaim::~RowClaim() {
+  try {
+    db_->execute("UPDATE " + table_ +
+                     " SET CONEXAO = NULL WHERE ID = ? AND CONEXAO = "
+                     "CURRENT_CONNECTION",
+                 {id_});
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace incorpora

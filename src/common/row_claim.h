@@ -17,25 +17,29 @@ inline constexpr const char* kIncorporationClaims = "TRAVA_INCORPORACAO";
 // tables were made before it existed.
 void CreateClaimTable(db::Connection& db, const std::string& table);
 
-// A claim one run holds for its whole length: one row of a claim table, locked without waiting
-// in a transaction of a connection of its own. A second run asking for the same row, from any
-// process, is refused at once; the claim goes with the run, however the run ends (a killed
-// process's transaction dies with it).
+// A claim one run holds for its whole length: one row of a claim table naming the attachment
+// (a connection of the claim's own) and the user that holds it, committed at once, so that no
+// transaction stays open for the run. A second run asking for the same row, from any process, is
+// refused at once while that attachment lives; the claim goes with the run however it ends: a
+// killed process's attachment is gone from the database's monitoring tables, and the next run
+// takes the row over. An attachment of another database user cannot be seen there: its claim is
+// only taken over by a run of that user.
 class RowClaim {
  public:
   // The claim of row `id` of `table` (a name of the program's own), or nothing when another run
   // holds it. Creates the table and the row the first time.
   static std::unique_ptr<RowClaim> take(const std::string& library, const db::ConnectParams& params,
                                         const std::string& table, std::int64_t id);
-  // Lets the claim go (nothing of it was ever committed).
+  // Lets the claim go.
   ~RowClaim();
 
  private:
-  RowClaim(std::unique_ptr<db::Connection> db, std::unique_ptr<db::Transaction> held)
-      : db_(std::move(db)), held_(std::move(held)) {}
+  RowClaim(std::unique_ptr<db::Connection> db, std::string table, std::int64_t id)
+      : db_(std::move(db)), table_(std::move(table)), id_(id) {}
 
   std::unique_ptr<db::Connection> db_;
-  std::unique_ptr<db::Transaction> held_;
+  std::string table_;
+  std::int64_t id_;
 };
 
 }  // namespace incorpora

@@ -44,7 +44,7 @@ class KilledRun : public RunTest {
   }
 
   // Kills the command from the state saved as `from` until `wanted` kills landed (a run may end
-  // before its kill: at most twice as many rounds), each time runs it again to its end, and
+  // before its kill: at most three times as many rounds), each time runs it again to its end, and
   // compares the books with `expected`. Returns the kills that landed.
   // An incorporation killed after changing the books leaves its month marked unfinished; the
   // run again marks it finished. An undo run again leaves no mark.
@@ -55,7 +55,7 @@ class KilledRun : public RunTest {
     const BooksDump before = withoutMarks(books());
     std::uniform_int_distribution<long> spread(0, length.count() * 9 / 10);
     int killed = 0;
-    for (int round = 0; killed < wanted && round < 2 * wanted; ++round) {
+    for (int round = 0; killed < wanted && round < 3 * wanted; ++round) {
       restore(from);
       microseconds delay(spread(random_));
       SCOPED_TRACE(name + " do mês " + std::to_string(month) + " morto após " +

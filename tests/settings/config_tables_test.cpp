@@ -9,6 +9,7 @@
 #include "common/month_marks.h"
 #include "common/row_claim.h"
 #include "support/accounting_database.h"
+#include "support/test_database.h"
 
 namespace incorpora::testing {
 namespace {
@@ -128,10 +129,11 @@ const char* const kModuleTables =
 TEST(ConfigTables, TheMonthMarksAndTheRunClaimsAreMadeWithThemAndStillOnDemand) {
   auto db = freshAccountingDatabase();
   settings::CreateConfigTables(*db);
-  const Rows expected = {"INCORPORACAO_MES.EMPRESA|1",  "INCORPORACAO_MES.MES|1",
-                         "INCORPORACAO_MES.SITUACAO|1", "TRAVA_GERACAO.ID|1",
-                         "TRAVA_GERACAO.INICIO|0",      "TRAVA_INCORPORACAO.ID|1",
-                         "TRAVA_INCORPORACAO.INICIO|0"};
+  const Rows expected = {
+      "INCORPORACAO_MES.EMPRESA|1",   "INCORPORACAO_MES.MES|1",      "INCORPORACAO_MES.SITUACAO|1",
+      "TRAVA_GERACAO.ID|1",           "TRAVA_GERACAO.INICIO|0",      "TRAVA_GERACAO.CONEXAO|0",
+      "TRAVA_GERACAO.USUARIO|0",      "TRAVA_INCORPORACAO.ID|1",     "TRAVA_INCORPORACAO.INICIO|0",
+      "TRAVA_INCORPORACAO.CONEXAO|0", "TRAVA_INCORPORACAO.USUARIO|0"};
   EXPECT_EQ(rows(*db, kModuleTables), expected);
   settings::CreateConfigTables(*db);
   EXPECT_EQ(rows(*db, kModuleTables), expected);
@@ -140,8 +142,46 @@ TEST(ConfigTables, TheMonthMarksAndTheRunClaimsAreMadeWithThemAndStillOnDemand) 
   ASSERT_TRUE(rows(*old, kModuleTables).empty());
   MarkMonth(*old, 2, 3, MonthState::Unfinished);
   EXPECT_EQ(MonthMarks(*old, 2), (std::map<int, MonthState>{{3, MonthState::Unfinished}}));
+  // A claim table made before the claims named their holder gets the columns.
+  old->execute("CREATE TABLE TRAVA_INCORPORACAO (ID INTEGER NOT NULL, INICIO TIMESTAMP)");
   CreateClaimTable(*old, kIncorporationClaims);
-  EXPECT_EQ(rows(*old, kModuleTables).size(), 5u);
+  EXPECT_EQ(rows(*old, kModuleTables).size(), 7u);
+}
+
+// A claim is a committed row naming its holder's attachment: no transaction stays open while it
+// is held, a second claim is refused while the holder lives, and a holder that is gone (a killed
+// run) is taken over, unless it belonged to another user, whose attachments cannot be seen.
+TEST(RowClaims, AreRowsNamingALiveHolderAndHoldNoTransaction) {
+  auto db = freshAccountingDatabase();
+  const db::ConnectParams params = embedded(db->database());
+  auto claim = [&] { return RowClaim::take(clientLibrary(), params, kIncorporationClaims, 7); };
+  auto holder = [&] {
+    return (*db->queryOne("SELECT CONEXAO FROM TRAVA_INCORPORACAO WHERE ID = 7"))[0];
+  };
+
+  auto first = claim();
+  ASSERT_NE(first, nullptr);
+  ASSERT_FALSE(holder().isNull());
+  EXPECT_EQ((*db->queryOne("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?",
+                           {holder()}))[0]
+                .asInt(),
+            0);
+  EXPECT_EQ(claim(), nullptr);
+  first.reset();
+  EXPECT_TRUE(holder().isNull());
+
+  struct Case {
+    const char* name;
+    const char* user;
+    bool taken;
+  };
+  for (const Case& c : {Case{"this user's dead attachment", "CURRENT_USER", true},
+                        Case{"another user's attachment", "'OUTRO'", false}}) {
+    SCOPED_TRACE(c.name);
+    db->execute(std::string("UPDATE TRAVA_INCORPORACAO SET CONEXAO = 987654321, USUARIO = ") +
+                c.user + " WHERE ID = 7");
+    EXPECT_EQ(claim() != nullptr, c.taken);
+  }
 }
 
 }  // namespace
