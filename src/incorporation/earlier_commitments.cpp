@@ -1,4 +1,5 @@
 #include "incorporation/earlier_commitments.h"
+#include "common/entity_situation.h"
 
 #include "app/tdm.h"
 #include "common/dates.h"
@@ -29,11 +30,11 @@ std::vector<SearchStep> steps(int QUANTAS) {
 EarlierCommitments::EarlierCommitments(BookingContext& ctx, const RunContext& run) {
   text::Date dayBefore = text::Date::fromDayNumber(ParseDate(run.MonthEndText)->dayNumber() - 1);
   db::Connection& conn = ctx.dm.Conexao.db();
-  for (db::ResultSet rs = conn.query(
-           "SELECT A.PKEMP, A.FICHA, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM "
-           "CALCULA_SITUACAO(?) A JOIN DESPES ON DESPES.PKEMP = A.PKEMP JOIN DESDIS ON "
-           "DESDIS.FICHA = DESPES.FICHA WHERE DESDIS.EMPRESA = ? GROUP BY A.PKEMP, A.FICHA",
-           {dayBefore, std::stoll(run.EMPRESASTR)});
+  const std::int64_t empresa = std::stoll(run.EMPRESASTR);
+  for (db::ResultSet rs =
+           conn.query("SELECT A.PKEMP, A.FICHA, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM " +
+                          EntitySituation() + "A GROUP BY A.PKEMP, A.FICHA",
+                      EntitySituationParams(dayBefore, empresa));
        rs.next();) {
     const Open o{rs[1].asInt(), cents(rs[2]), cents(rs[3]), cents(rs[4])};
     paid_[o.FICHA] += rs[4].asCurrency();

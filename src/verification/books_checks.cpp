@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/tdm.h"
+#include "common/entity_situation.h"
 #include "interchange/file_set.h"
 #include "platform/text/date.h"
 #include "verification/frm_chek_inc.h"
@@ -85,13 +86,16 @@ void CompareCarriedOver(const BooksCheck& check, Comparison& out) {
     add(key, Amount(file.value("VADEM")), Amount(file.value("VALIQ")), Amount(file.value("VAPAG")),
         true);
   }
+  db::Params params = EntitySituationParams(LastDay(check), check.empresa);
+  params.push_back(check.empresa);
   for (db::ResultSet rs = check.db.query(
            "SELECT CASE WHEN COALESCE(P.ANO_RESTO, '') = '' THEN CAST(EXTRACT(YEAR FROM P.DATAE) "
            "AS VARCHAR(4)) ELSE P.ANO_RESTO END, P.CODLO_ANT, P.CFPRO_ANT, P.CATEC_ANT, "
-           "SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM CALCULA_SITUACAO(?) A JOIN DESPES P ON "
-           "P.PKEMP = A.PKEMP JOIN DESDIS D ON D.FICHA = P.FICHA WHERE D.EMPRESA = ? AND D.BALCO "
-           "LIKE '3211%' GROUP BY 1, 2, 3, 4",
-           {LastDay(check), check.empresa});
+           "SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM " +
+               EntitySituation() +
+               "A JOIN DESPES P ON P.PKEMP = A.PKEMP JOIN DESDIS D ON D.FICHA = P.FICHA WHERE "
+               "D.EMPRESA = ? AND D.BALCO LIKE '3211%' GROUP BY 1, 2, 3, 4",
+           params);
        rs.next();)
     add(Text(rs[0]) + " " + Text(rs[1]) + " " + Text(rs[2]) + " " + Text(rs[3]), Amount(rs[4]),
         Amount(rs[5]), Amount(rs[6]), false);

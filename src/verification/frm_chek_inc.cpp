@@ -5,6 +5,7 @@
 
 #include "app/tdm.h"
 #include "common/dates.h"
+#include "common/entity_situation.h"
 #include "common/frm_aguarde_vista.h"
 #include "interchange/file_set.h"
 #include "interchange/file_set_folder.h"
@@ -32,19 +33,26 @@ constexpr const char* kReceita =
     "RECTAB ON RECTAB.CODRE=RECDIS.CODRE WHERE EXTRA='S' AND (RECDIS.EMPRESA=?) AND  "
     "RECEIT.DTLAN<=?  GROUP BY 1,2,3,4 ";
 
-constexpr const char* kDespesa =
-    "SELECT DESDIS.EMPRESA,DESDIS.FICHA,DESDIS.CODLO, DESDIS.CFPRO,DESPES.CATEC,DESDIS.BALCO, "
-    "SUM(A.VADEM) VADEM, SUM(A.VALIQ) VALIQ, SUM(A.VAPAG) VAPAG,SUM(A.VADEM-A.VAPAG) APAGAR FROM "
-    "CALCULA_SITUACAO(?) A INNER JOIN DESPES ON DESPES.PKEMP=A.PKEMP INNER JOIN DESDIS ON "
-    "DESDIS.FICHA=DESPES.FICHA  WHERE (DESDIS.EMPRESA=?) AND   DESDIS.EXTRA='N' GROUP BY "
-    "1,2,3,4,5,6";
+// The entity's budget and extra-budget commitments at the month's end, grouped as the screen
+// shows them; the situation's parameters first, then the entity.
+std::string Despesa() {
+  return "SELECT DESDIS.EMPRESA,DESDIS.FICHA,DESDIS.CODLO, DESDIS.CFPRO,DESPES.CATEC,DESDIS.BALCO, "
+         "SUM(A.VADEM) VADEM, SUM(A.VALIQ) VALIQ, SUM(A.VAPAG) VAPAG,SUM(A.VADEM-A.VAPAG) APAGAR "
+         "FROM " +
+         EntitySituation() +
+         "A INNER JOIN DESPES ON DESPES.PKEMP=A.PKEMP INNER JOIN DESDIS ON "
+         "DESDIS.FICHA=DESPES.FICHA  WHERE (DESDIS.EMPRESA=?) AND   DESDIS.EXTRA='N' GROUP BY "
+         "1,2,3,4,5,6";
+}
 
-constexpr const char* kDespesaExtra =
-    "SELECT DESDIS.FICHA,DESDIS.CODLO, DESDIS.CFPRO, DESPES.CATEC, DESDIS.BALCO , "
-    "TABUNIDADE.NOME,SUM(A.VADEM) VADEM, SUM(A.VAPAG) VAPAG FROM CALCULA_SITUACAO(?) A INNER "
-    "JOIN DESPES ON DESPES.PKEMP=A.PKEMP  INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA INNER "
-    "JOIN TABUNIDADE ON TABUNIDADE.CODLO=DESDIS.CODLO WHERE  (DESDIS.EMPRESA=?) AND  "
-    "DESDIS.EXTRA='S' GROUP BY 1,2,3,4,5,6";
+std::string DespesaExtra() {
+  return "SELECT DESDIS.FICHA,DESDIS.CODLO, DESDIS.CFPRO, DESPES.CATEC, DESDIS.BALCO , "
+         "TABUNIDADE.NOME,SUM(A.VADEM) VADEM, SUM(A.VAPAG) VAPAG FROM " +
+         EntitySituation() +
+         "A INNER JOIN DESPES ON DESPES.PKEMP=A.PKEMP  INNER JOIN DESDIS ON "
+         "DESDIS.FICHA=DESPES.FICHA INNER JOIN TABUNIDADE ON TABUNIDADE.CODLO=DESDIS.CODLO WHERE  "
+         "(DESDIS.EMPRESA=?) AND  DESDIS.EXTRA='S' GROUP BY 1,2,3,4,5,6";
+}
 
 constexpr const char* kLastMonth =
     "SELECT MAX (EXTRACT(MONTH FROM DESPES.DATAE)) AS MES FROM DESPES INNER JOIN DESDIS ON "
@@ -164,9 +172,11 @@ void TFrmChekInc::openRight() {
        "MES;DECRETO;DECRETONUM;DECRETOTIPO;CATEC;CFPRO;VALOR");
   open(cdsReceita, dspReceita_, kReceita, {e, end, e, end}, "");
   UseIndex(cdsReceita, "INDRC1", "BALCO;CODRE;VAREC");
-  open(cdsDespesa, dspDespesa_, kDespesa, {end, e}, "");
+  db::Params situation = EntitySituationParams(end, *empresa_);
+  situation.push_back(e);
+  open(cdsDespesa, dspDespesa_, Despesa(), situation, "");
   UseIndex(cdsDespesa, "INDDESP", "CODLO;CFPRO;CATEC");
-  open(cdsDespesaExtra, dspDespesaExtra_, kDespesaExtra, {end, e}, "");
+  open(cdsDespesaExtra, dspDespesaExtra_, DespesaExtra(), situation, "");
   UseIndex(cdsDespesaExtra, "INDDESP", "BALCO");
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
+#include "common/entity_situation.h"
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
 #include "platform/text/currency.h"
@@ -377,6 +379,34 @@ Differences amendments(db::Connection& cityHall, const Entity& entity, int month
   return out;
 }
 
+Differences situationReckoning(db::Connection& cityHall, const Entity& entity, int month) {
+  const Date end = lastDay(entity, month);
+  auto lines = [&](const std::string& from, const db::Params& params) {
+    std::vector<std::string> rows;
+    for (auto rs = cityHall.query("SELECT A.FICHA, A.PKEMP, A.VADEM, A.VALIQ, A.VAPAG FROM " + from,
+                                  params);
+         rs.next();)
+      rows.push_back(rs[0].asText() + " " + rs[1].asText() + " " + rs[2].asText() + " " +
+                     rs[3].asText() + " " + rs[4].asText());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const auto procedure =
+      lines("CALCULA_SITUACAO(?) A WHERE A.FICHA IN (SELECT FICHA FROM DESDIS WHERE EMPRESA = ?)",
+            {end, entity.company});
+  const auto own = lines(EntitySituation() + "A", EntitySituationParams(end, entity.company));
+  Differences out;
+  std::vector<std::string> only;
+  std::set_difference(procedure.begin(), procedure.end(), own.begin(), own.end(),
+                      std::back_inserter(only));
+  for (const std::string& row : only) out.push_back("situation: procedure only " + row);
+  only.clear();
+  std::set_difference(own.begin(), own.end(), procedure.begin(), procedure.end(),
+                      std::back_inserter(only));
+  for (const std::string& row : only) out.push_back("situation: module only " + row);
+  return out;
+}
+
 Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, const Entity& entity,
                        int month) {
   Differences out = budgetSituation(cityHall, entity, month);
@@ -387,6 +417,7 @@ Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, co
   append(out, carriedOver(cityHall, entity, month));
   append(out, journal(cityHall, entity, month));
   append(out, amendments(cityHall, entity, month));
+  append(out, situationReckoning(cityHall, entity, month));
   return out;
 }
 

@@ -51,6 +51,10 @@ Differences journal(db::Connection& cityHall, const Entity& entity, int month);
 // month's end), with the line's amount, and none for any other.
 Differences amendments(db::Connection& cityHall, const Entity& entity, int month);
 
+// The module's own reckoning of the entity's situation at the month's end equals, row for row,
+// what CALCULA_SITUACAO gives for the entity's allocations.
+Differences situationReckoning(db::Connection& cityHall, const Entity& entity, int month);
+
 // The checks above that hold whatever the entity did, for the month; `entityBooks` feeds the
 // revenue check.
 Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, const Entity& entity,

@@ -1,0 +1,20 @@
+#include "common/entity_situation.h"
+
+namespace incorpora {
+
+std::string EntitySituation() {
+  return "(SELECT D.FICHA, D.PKEMP, CAST(D.VADEM + COALESCE((SELECT SUM(A.VADEM) FROM DESPES A "
+         "WHERE A.PKEMPA = D.PKEMP AND A.TPEM = 'AN' AND A.DATAE + 0 <= CAST(? AS DATE)), 0) AS "
+         "NUMERIC(18,2)) VADEM, CAST(COALESCE((SELECT SUM(L.VADEM) FROM DESLIQ L WHERE L.PKEMP = "
+         "D.PKEMP AND L.DATAE + 0 <= CAST(? AS DATE)), 0) AS NUMERIC(18,2)) VALIQ, "
+         "CAST(COALESCE((SELECT SUM(P.VAPAG) FROM VIEWVAPAG P WHERE P.PKEMP = D.PKEMP AND "
+         "P.DTPAG + 0 <= CAST(? AS DATE)), 0) AS NUMERIC(18,2)) VAPAG FROM DESPES D JOIN DESDIS "
+         "F ON F.FICHA = D.FICHA WHERE F.EMPRESA = ? AND D.DATAE <= CAST(? AS DATE) AND "
+         "(COALESCE(D.TPEM, '') <> 'AN' OR D.PKEMPA IS NULL)) ";
+}
+
+db::Params EntitySituationParams(const text::Date& date, std::int64_t empresa) {
+  return {date, date, date, empresa, date};
+}
+
+}  // namespace incorpora
