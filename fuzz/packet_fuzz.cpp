@@ -2,7 +2,7 @@
 // same bytes; anything but a PacketError on bad input is a fault.
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
@@ -10,7 +10,7 @@
 using namespace incorpora::dataset;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
   Dataset ds;
   try {
     ds = parsePacket(bytes, "fuzz");

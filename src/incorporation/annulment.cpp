@@ -69,8 +69,9 @@ class Annulment {
       annulLiquidation(annulled);
     }
     annulCommitment();
+    // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
     ctx_.dm.qrAtualiza.ExecSQL(
-        "UPDATE DESPES SET VADEM=0 WHERE DATAE>? AND  PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
+        "UPDATE DESPES SET VADEM=0 WHERE DATAE+0>? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
   }
 
  private:

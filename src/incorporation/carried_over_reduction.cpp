@@ -40,8 +40,9 @@ class Reduction {
         "SELECT PKEMP FROM DESPES WHERE DATAE=? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
     if (annul.isZero() && !earlier) return;
     if (!write(earlier ? (*earlier)[0].asInt() : -1, annul)) return;
-    ctx_.dm.qrAtualiza.ExecSQL("UPDATE DESPES SET VADEM=0 WHERE DATAE>? AND PKEMPA=? AND TPEM='AN'",
-                               {date_, pkemp_});
+    // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
+    ctx_.dm.qrAtualiza.ExecSQL(
+        "UPDATE DESPES SET VADEM=0 WHERE DATAE+0>? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
   }
 
  private:

@@ -62,9 +62,8 @@ bool IncorporationRun::verificaconfig() {
   Problems problems;
   try {
     const interchange::FileSet& folder = *Files;
-    dataset::Dataset summary;
-    folder.load(summary, interchange::kSummaryFile, "CODLO<>'' AND CODLO IS NOT NULL", "CODLO");
-    std::string codlo = summary.isEmpty() ? "" : summary.value("CODLO").asText();
+    const dataset::Dataset& summary = folder.rows(interchange::kSummaryFile);
+    std::string codlo = folder.unit();
     dm_.qrAtualiza.ExecSQL("DELETE FROM CONFIG WHERE EMPRESA IS NULL ");
     auto settings = dm_.qrAtualiza.OpenOne("SELECT * FROM CONFIG WHERE CODLO=?", {codlo});
     if (!settings) {
@@ -110,7 +109,6 @@ bool IncorporationRun::verificaconfig() {
 
     // Every budget allocation of the file (all its months) needs its city-hall counterpart
     // among the entity's own: the run matches nowhere else.
-    folder.load(summary, interchange::kSummaryFile, "CODLO <>'99*' AND CODLO <>''");
     CheckQuantas(ui_, summary);
     std::set<std::tuple<std::string, std::string, std::string>> cityHall;
     for (auto rs = dm_.Conexao.db().query("SELECT CODLO,CFPRO,CATEC,DOTAC FROM DESDIS WHERE "
@@ -119,14 +117,14 @@ bool IncorporationRun::verificaconfig() {
          rs.next();)
       cityHall.insert({rs[0].asText(), rs[1].asText(), rs[2].asText()});
     bool started = false;
-    for (summary.first(); !summary.eof(); summary.next()) {
-      std::string unit = summary.value("CODLO").asText();
-      std::string programme = summary.value("CFPRO").asText();
-      CategoryForms forms = categoryForms(summary.value("CATEC").asText(), ExecutionLevel);
+    folder.visit(interchange::kSummaryFile, "CODLO <>'99*' AND CODLO <>''", [&](const auto& row) {
+      std::string unit = row.value("CODLO").asText();
+      std::string programme = row.value("CFPRO").asText();
+      CategoryForms forms = categoryForms(row.value("CATEC").asText(), ExecutionLevel);
       if (cityHall.contains({unit, programme, forms.CategoryFull}) ||
           cityHall.contains({unit, programme, forms.CategoryKey}))
-        continue;
-      std::string dotac = amountText(summary.value("DOTAC").asCurrency());
+        return;
+      std::string dotac = amountText(row.value("DOTAC").asCurrency());
       std::string line =
           "LOCAL:" + unit + " - FUNCIONAL:" + programme + " - CATEGORIA:" + forms.CategoryKey;
       line += forms.CategoryFull != forms.CategoryKey
@@ -137,15 +135,16 @@ bool IncorporationRun::verificaconfig() {
                     "PROBLEMA: AS FICHAS ORÇAMENTÁRIAS DA ENTIDADE COM AS SEGUINTES "
                     "CARACTERISTICAS NÃO EXISTEM NA BASE PREFEITURA",
                     line);
-    }
+    });
     if (started)
       problems.lines.push_back(
           "SOLUÇÃO: INCLUA AS FICHAS COM AS CARACTERISTICAS ACIMA DISCRIMINADAS NAS FICHAS DA "
           "DESPESA");
 
     // The month's revenue codes need the entity's revenue allocation at the city hall.
+    dataset::Dataset revenue;
     folder.load(
-        summary, interchange::kSummaryFile,
+        revenue, interchange::kSummaryFile,
         "CODRE <>'99*' AND CODRE<>'' AND NOT CODRE='1723*' AND MES=" + std::to_string(month));
     std::set<std::string> codes;
     for (auto rs = dm_.Conexao.db().query(
@@ -153,14 +152,14 @@ bool IncorporationRun::verificaconfig() {
          rs.next();)
       codes.insert(rs[1].asText());
     started = false;
-    for (summary.first(); !summary.eof(); summary.next()) {
-      std::string code = summary.value("CODRE").asText();
+    for (revenue.first(); !revenue.eof(); revenue.next()) {
+      std::string code = revenue.value("CODRE").asText();
       if (codes.contains(code)) continue;
       problems.item(
           started,
           "PROBLEMA: AS FICHAS ORÇAMENTÁRIAS DA ENTIDADE " + empresa +
               " COM AS SEGUINTES CARACTERISTICAS NÃO EXISTEM NA BASE DA PREFEITURA",
-          "ENTIDADE:" + empresa + " CODRE:" + code + " " + summary.value("NOMRE").asText());
+          "ENTIDADE:" + empresa + " CODRE:" + code + " " + revenue.value("NOMRE").asText());
     }
     if (started)
       problems.lines.push_back(

@@ -137,7 +137,7 @@ class Checker {
     file(kAmendmentsFile, kAmendmentColumns,
          [this](const Dataset& f, int row) { amendmentRow(f, row); });
     file(kCarriedOverFile, kCarriedOverColumns,
-         [this](const Dataset& f, int row) { monthIn(f, row, "MES_LANC"); });
+         [this](const Dataset& f, int row) { monthIn(kCarriedOverFile, f, row, "MES_LANC"); });
     file(kDecreeFile, kDecreeColumns, {});
     file(kVersionFile, kVersionColumns, {});
     accumulatedAmounts();
@@ -153,12 +153,13 @@ class Checker {
   }
 
   // Columns present with their types, every value within its column; then the file's own rules.
+  // The rows are read where the set holds them: a copy of INCORPA.XML would double the memory.
   void file(const std::string& name, const std::vector<Column>& columns, const RowCheck& rule) {
     if (!files_.has(name)) {
       if (!unreadable(name)) fault(name, 0, "", "não foi encontrado na pasta");
       return;
     }
-    Dataset& f = copy(name);
+    const Dataset& f = files_.rows(name);
     bool sound = true;
     std::vector<Column> present;
     for (const Column& c : columns) {
@@ -176,23 +177,16 @@ class Checker {
       }
     }
     if (!sound) return;
-    for (f.first(); !f.eof(); f.next()) {
-      for (const Column& c : present) value(name, f, f.recNo(), c);
-      if (rule) rule(f, f.recNo());
-    }
+    files_.visit(name, {}, [&](const Dataset& row) {
+      for (const Column& c : present) value(name, row, row.recNo(), c);
+      if (rule) rule(row, row.recNo());
+    });
   }
 
   bool unreadable(const std::string& name) const {
     for (const UnreadableFile& u : files_.unreadable())
       if (u.file == name) return true;
     return false;
-  }
-
-  Dataset& copy(const std::string& name) {
-    Dataset& f = copies_[name];
-    files_.load(f, name);
-    f.name = name;
-    return f;
   }
 
   void value(const std::string& name, const Dataset& f, int row, const Column& c) {
@@ -225,10 +219,10 @@ class Checker {
     return n;
   }
 
-  void monthIn(const Dataset& f, int row, const char* column) {
+  void monthIn(const std::string& name, const Dataset& f, int row, const char* column) {
     const db::Value& v = f.value(column);
     if (v.isNull() || v.asInt() < 1 || v.asInt() > 12)
-      fault(f.name, row, column, "mês fora de 1 a 12: " + (v.isNull() ? "vazio" : v.asText()));
+      fault(name, row, column, "mês fora de 1 a 12: " + (v.isNull() ? "vazio" : v.asText()));
   }
 
   void dateInYear(const std::string& name, const Dataset& f, int row, const char* column) {
@@ -253,23 +247,21 @@ class Checker {
   }
 
   void amendmentRow(const Dataset& f, int row) {
-    monthIn(f, row, "MES");
+    monthIn(kAmendmentsFile, f, row, "MES");
     dateInYear(kAmendmentsFile, f, row, "DTLAN");
   }
 
   // Per month and budget allocation, as the entity's own checks require of its books:
   // liquidated up to committed, paid up to liquidated, and to pay = committed - paid per row.
   void accumulatedAmounts() {
-    auto found = copies_.find(kSummaryFile);
-    if (found == copies_.end() || !faults_.empty()) return;
-    Dataset& f = found->second;
+    if (!files_.has(kSummaryFile) || !faults_.empty()) return;
     struct Sums {
       std::int64_t committed = 0, liquidated = 0, paid = 0;
       int row = 0;
     };
     std::map<std::pair<std::int64_t, std::int64_t>, Sums> perAllocation;
-    for (f.first(); !f.eof(); f.next()) {
-      if (f.value("FICHA").isNull()) continue;
+    files_.visit(kSummaryFile, {}, [&](const Dataset& f) {
+      if (f.value("FICHA").isNull()) return;
       std::string unit = f.value("CODLO").asText();
       std::int64_t committed = *cents(orZero(f.value("VADEM_ACUMULADO")));
       std::int64_t paid = *cents(orZero(f.value("VAPAG_ACUMULADO")));
@@ -277,13 +269,13 @@ class Checker {
           cents(f.value("APAGAR")) != committed - paid)
         fault(kSummaryFile, f.recNo(), "APAGAR",
               "a pagar difere de empenhado acumulado menos pago acumulado");
-      if (unit.starts_with("99")) continue;
+      if (unit.starts_with("99")) return;
       Sums& s = perAllocation[{f.value("MES").asInt(), f.value("FICHA").asInt()}];
       s.committed += committed;
       s.liquidated += *cents(orZero(f.value("LIQ_ACUMULADO")));
       s.paid += paid;
       if (s.row == 0) s.row = f.recNo();
-    }
+    });
     for (const auto& [key, s] : perAllocation) {
       std::string where =
           "ficha " + std::to_string(key.second) + " no mês " + std::to_string(key.first);
@@ -310,9 +302,8 @@ class Checker {
     std::size_t before = faults_.size();
     file(name, kJournalColumns, {});
     if (faults_.size() != before) return;
-    Dataset& f = copies_[name];
     std::int64_t debit = 0, credit = 0;
-    for (f.first(); !f.eof(); f.next()) {
+    files_.visit(name, {}, [&](const Dataset& f) {
       const db::Value& day = f.value("DATAE");
       if (day.isNull() || day.asDate().year != expected_.fiscalYear || day.asDate().month != month)
         fault(name, f.recNo(), "DATAE",
@@ -327,7 +318,7 @@ class Checker {
         credit += amount;
       else
         fault(name, f.recNo(), "D_C", "lado do lançamento não é D nem C: " + side);
-    }
+    });
     if (debit != credit)
       fault(name, 0, "VALOR",
             "o diário do mês não fecha: débitos " + text::Decimal{debit, 2}.toString() +
@@ -336,7 +327,6 @@ class Checker {
 
   const FileSet& files_;
   const FileSetExpectation& expected_;
-  std::map<std::string, Dataset> copies_;
   std::vector<FileSetFault> faults_;
 };
 

@@ -85,20 +85,32 @@ const dataset::Dataset& FileSet::rows(const std::string& name) const {
 
 void FileSet::load(dataset::Dataset& ds, const std::string& name, const std::string& filter,
                    const std::string& indexField, bool descending) const {
+  dataset::Dataset copy;
+  filtered(name, filter, [&](dataset::Dataset& source) { copy = copyVisible(source); });
+  dataset::adoptRows(ds, std::move(copy));
+  filterAndIndex(ds, filter, indexField, descending);
+}
+
+void FileSet::visit(const std::string& name, const std::string& filter,
+                    const std::function<void(const dataset::Dataset&)>& row) const {
+  filtered(name, filter, [&](dataset::Dataset& source) {
+    for (source.first(); !source.eof(); source.next()) row(source);
+  });
+}
+
+void FileSet::filtered(const std::string& name, const std::string& filter,
+                       const std::function<void(dataset::Dataset&)>& use) const {
   rows(name);
   dataset::Dataset& source = files_.at(capitals(name));
-  dataset::Dataset copy;
   source.setFilter(filter);
   source.setFiltered(!filter.empty());
   try {
-    copy = copyVisible(source);
+    use(source);
   } catch (...) {
     source.setFiltered(false);
     throw;
   }
   source.setFiltered(false);
-  dataset::adoptRows(ds, std::move(copy));
-  filterAndIndex(ds, filter, indexField, descending);
 }
 
 std::string FileSet::unit() const {

@@ -41,20 +41,28 @@ class FileSet {
   void load(dataset::Dataset& ds, const std::string& name, const std::string& filter = {},
             const std::string& indexField = {}, bool descending = false) const;
 
+  // Each row of `name` that passes `filter`, in place: for checks that read rows without keeping
+  // them (a copy of INCORPA.XML costs as much memory as the set itself).
+  void visit(const std::string& name, const std::string& filter,
+             const std::function<void(const dataset::Dataset&)>& row) const;
+
   // The entity's unit: the smallest unit code of INCORPA.XML; empty when it has none.
   std::string unit() const;
   // The last month of INCORPA.XML; 0 when it has no row.
   int lastMonth() const;
 
  private:
-  // Every value of one column of a file, in the file's order; nothing when either is missing.
   using Finder = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
   static std::shared_ptr<const FileSet> read(std::string folderText, const Finder& find);
+  // `use` sees the rows of `name` that pass `filter`; the file is unfiltered again after.
+  void filtered(const std::string& name, const std::string& filter,
+                const std::function<void(dataset::Dataset&)>& use) const;
+  // Every value of one column of a file, in the file's order; nothing when either is missing.
   void forEach(const std::string& name, const std::string& column,
                const std::function<void(const db::Value&)>& visit) const;
 
   std::string folderText_;
-  // By the name in capitals. Filters are set on them while a copy is taken.
+  // By the name in capitals. Filters are set on them while they are read.
   mutable std::map<std::string, dataset::Dataset> files_;
   std::vector<UnreadableFile> unreadable_;
 };

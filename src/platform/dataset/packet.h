@@ -15,7 +15,7 @@ enum class PacketEncoding { Windows1252, Utf8 };
 // Reads a data packet: fields, rows and change log (the rows' current values are the dataset's
 // rows; original values stay in the log). Throws PacketError naming `sourceName` and the fault;
 // nothing is half-loaded.
-Dataset parsePacket(std::string_view bytes, const std::string& sourceName);
+Dataset parsePacket(std::string bytes, const std::string& sourceName);
 Dataset loadPacket(const std::filesystem::path& file);
 // Replaces the dataset's fields, rows, filter and indexes with the file's; keeps its provider and
 // event handlers. On failure the dataset is unchanged.

@@ -64,9 +64,9 @@ class Reader {
  public:
   explicit Reader(const std::string& source) : source_(source) {}
 
-  Dataset read(std::string_view bytes) {
-    bytes_ = bytes;
-    std::string utf8 = toUtf8(bytes);
+  // The file's bytes go as soon as their UTF-8 text is made: a large file is not held twice.
+  Dataset read(std::string bytes) {
+    std::string utf8 = toUtf8(std::move(bytes));
     text_ = utf8.data();
     if (auto fault = checkMarkup(utf8)) fail(fault->fault, fault->offset);
     pugi::xml_document doc;
@@ -103,10 +103,8 @@ class Reader {
 
   std::size_t fileOffset(std::size_t offset) const {
     if (!fromCp1252_) return offset + skipped_;
-    std::size_t byte = 0;
-    for (std::size_t utf8 = 0; utf8 < offset && byte < bytes_.size(); ++byte)
-      utf8 += text::cp1252ToUtf8(bytes_.substr(byte, 1)).size();
-    return byte;
+    auto end = widened_.begin() + static_cast<std::ptrdiff_t>(std::min(offset, widened_.size()));
+    return offset - static_cast<std::size_t>(std::count(widened_.begin(), end, true));
   }
 
   void checkRepeatedAttributes(pugi::xml_document& doc) const {
@@ -122,24 +120,36 @@ class Reader {
     return c;
   }
 
-  std::string toUtf8(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+  std::string toUtf8(std::string bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
       skipped_ = 3;
-      return utf8Text(bytes.substr(3));
+      bytes.erase(0, 3);
+      return utf8Text(std::move(bytes));
     }
     std::string enc = declaredEncoding(bytes);
     if (enc.empty() || sameName(enc, "windows-1252") || sameName(enc, "iso-8859-1")) {
       fromCp1252_ = true;
-      return text::cp1252ToUtf8(bytes);
+      std::string utf8 = text::cp1252ToUtf8(bytes);
+      markWidened(utf8);
+      return utf8;
     }
-    if (sameName(enc, "UTF-8")) return utf8Text(bytes);
+    if (sameName(enc, "UTF-8")) return utf8Text(std::move(bytes));
     fail("codificação \"" + shown(enc) + "\" não suportada");
   }
 
-  std::string utf8Text(std::string_view bytes) const {
+  std::string utf8Text(std::string bytes) const {
     std::size_t bad = text::invalidUtf8At(bytes);
     if (bad != std::string_view::npos) fail("UTF-8 inválido num arquivo declarado UTF-8", bad);
-    return std::string(bytes);
+    return bytes;
+  }
+
+  // The UTF-8 bytes a windows-1252 byte grew into beyond its first: a message's position in the
+  // text less those before it is the file's byte. Marked before parsing rewrites the text.
+  void markWidened(std::string_view utf8) {
+    if (std::ranges::all_of(utf8, [](char c) { return (c & 0x80) == 0; })) return;
+    widened_.resize(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+      widened_[i] = (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80;
   }
 
   int intAttribute(pugi::xml_node node, const char* name, const std::string& field) const {
@@ -292,10 +302,10 @@ class Reader {
   };
 
   std::string source_;
-  std::string_view bytes_;
   const char* text_ = nullptr;  // the UTF-8 text parsed in place
   bool fromCp1252_ = false;
   std::size_t skipped_ = 0;                          // a byte-order mark
+  std::vector<bool> widened_;                        // per UTF-8 byte; empty when all are ASCII
   std::vector<std::optional<IntegerRange>> ranges_;  // per field
   Dataset ds_;
   ChangeLog rows_;
@@ -306,11 +316,12 @@ class Reader {
 
 }  // namespace
 
-Dataset parsePacket(std::string_view bytes, const std::string& sourceName) {
+Dataset parsePacket(std::string bytes, const std::string& sourceName) {
+  const std::size_t size = bytes.size();
   try {
-    return Reader(sourceName).read(bytes);
+    return Reader(sourceName).read(std::move(bytes));
   } catch (const std::bad_alloc&) {
-    throw PacketError(outOfMemory(sourceName, bytes.size()));
+    throw PacketError(outOfMemory(sourceName, size));
   }
 }
 
