@@ -218,12 +218,15 @@ class PageWriter {
     return toMm(QFontMetricsF(qtFont(table.titleFont), &device_).lineSpacing());
   }
 
-  // The titles and the captions of the strip's tables at y; returns their height.
-  double drawHeading(const std::vector<const report::Table*>& strip, double y, double height) {
+  // The titles and the captions at y of the strip's tables that have rows from `row` on; returns
+  // their height.
+  double drawHeading(const std::vector<const report::Table*>& strip, std::size_t row, double y,
+                     double height) {
     double titles = 0;
     for (const report::Table* table : strip)
       titles = std::max(titles, titleLineHeight(*table) * double(table->titles.size()));
     for (const report::Table* table : strip) {
+      if (row > 0 && row >= table->rows.size()) continue;
       double line = titleLineHeight(*table);
       for (std::size_t i = 0; i < table->titles.size(); ++i)
         drawText(QString::fromStdString(table->titles[i]), qtFont(table->titleFont), table->left,
@@ -286,7 +289,7 @@ class PageWriter {
     using Kind = report::TableRow::Kind;
     // A rule over the first total line.
     if (row.kind == Kind::Total && (i == 0 || table.rows[i - 1].kind != Kind::Total))
-      drawRule({table.left, y - 0.3, tableWidth(table), 0.4}, 0);
+      drawRule({table.left, y, tableWidth(table), 0.4}, 0);
     QFont font = qtFont(table.font);
     font.setBold(row.kind != Kind::Data);
     drawCells(table, row.cells, font, y);
@@ -309,12 +312,12 @@ class PageWriter {
       startPage();
       y = doc_.header.height + top;
     }
-    y += drawHeading(strip, y, height);
+    y += drawHeading(strip, 0, y, height);
     for (std::size_t i = 0; i < lines; ++i) {
       if (y + height > detailBottom()) {
         startPage();
         y = doc_.header.height + top;
-        y += drawHeading(strip, y, height);
+        y += drawHeading(strip, i, y, height);
       }
       for (const report::Table* table : strip)
         if (i < table->rows.size()) drawRow(*table, i, y);
