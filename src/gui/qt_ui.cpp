@@ -190,8 +190,12 @@ void QtUi::previewReport(const report::Document& document) {
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                    [&document](QPrinter* target) { QtReportRenderer::paint(document, *target); });
   if (auto* view = preview.findChild<QPrintPreviewWidget*>()) {
-    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    view->setZoomFactor(document.previewZoomPercent / 100.0);
+    if (document.previewPageWidth) {
+      view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    } else {
+      view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+      view->setZoomFactor(document.previewZoomPercent / 100.0);
+    }
   }
   // Maximised also where no window manager honours the request.
   if (QScreen* screen = QGuiApplication::primaryScreen())

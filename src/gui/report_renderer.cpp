@@ -84,17 +84,24 @@ class PageWriter {
   double detailBottom() const { return printable_ - doc_.footer.height; }
 
   void drawBand(const Band& band, double top) {
-    for (const report::Element& e : band.elements) drawElement(e, top, false);
+    for (const report::Element& e : band.elements) drawElement(e, top);
   }
 
-  // Flowing memos and tables continue on new pages; tables sharing their top run together.
+  // Flowing memos and tables continue on new pages, tables sharing their top running together;
+  // what follows a flowing element is placed from where it ended.
   void drawDetail() {
     const auto& elements = doc_.detail.elements;
-    double top = doc_.header.height;
+    double cursor = doc_.header.height;
     for (std::size_t i = 0; i < elements.size();) {
       const auto* table = std::get_if<report::Table>(&elements[i]);
+      const auto* memo = std::get_if<report::Memo>(&elements[i]);
+      if (memo && memo->stretch) {
+        cursor = drawMemo(*memo, cursor, true);
+        ++i;
+        continue;
+      }
       if (!table) {
-        drawElement(elements[i++], top, true);
+        cursor = placeFixed(elements[i++], cursor);
         continue;
       }
       std::vector<const report::Table*> strip;
@@ -104,16 +111,37 @@ class PageWriter {
         strip.push_back(next);
         ++i;
       }
-      flowTables(strip, top);
+      cursor = flowTables(strip, cursor);
     }
   }
 
-  void drawElement(const report::Element& e, double top, bool flows) {
+  // A label, rule or picture of the detail below the cursor: on a new page when the rest of this
+  // one is too short for it. Returns the cursor, moved to the new page's top when it breaks.
+  double placeFixed(const report::Element& e, double cursor) {
+    double top = 0, height = 0;
+    if (const auto* label = std::get_if<report::Label>(&e)) {
+      top = label->top;
+      height = toMm(QFontMetricsF(qtFont(label->font), &device_).lineSpacing());
+    }
+    if (const auto* rule = std::get_if<report::Rule>(&e)) top = rule->top;
+    if (const auto* image = std::get_if<report::Image>(&e)) {
+      top = image->top;
+      height = image->height;
+    }
+    if (cursor + top + height > detailBottom() && cursor > doc_.header.height) {
+      startPage();
+      cursor = doc_.header.height;
+    }
+    drawElement(e, cursor);
+    return cursor;
+  }
+
+  void drawElement(const report::Element& e, double top) {
     if (const auto* label = std::get_if<report::Label>(&e))
       drawText(QString::fromStdString(label->text), qtFont(label->font), label->left,
                top + label->top);
     if (const auto* rule = std::get_if<report::Rule>(&e)) drawRule(*rule, top);
-    if (const auto* memo = std::get_if<report::Memo>(&e)) drawMemo(*memo, top, flows);
+    if (const auto* memo = std::get_if<report::Memo>(&e)) drawMemo(*memo, top, false);
     if (const auto* number = std::get_if<report::PageNumber>(&e)) drawPageNumber(*number, top);
     if (const auto* image = std::get_if<report::Image>(&e)) drawImage(*image, top);
     if (const auto* table = std::get_if<report::Table>(&e)) flowTables({table}, top);
@@ -158,7 +186,8 @@ class PageWriter {
     painter_->drawImage(QRectF(at(image.left, top + image.top), size), picture);
   }
 
-  void drawMemo(const report::Memo& memo, double top, bool flows) {
+  // Returns where the memo ends.
+  double drawMemo(const report::Memo& memo, double top, bool flows) {
     QFont font = qtFont(memo.font);
     QFontMetricsF fm(font, &device_);
     double lineHeight = toMm(fm.lineSpacing());
@@ -175,6 +204,7 @@ class PageWriter {
         y += lineHeight;
       }
     }
+    return y;
   }
 
   double lineHeightOf(const std::vector<const report::Table*>& strip) const {
@@ -184,56 +214,116 @@ class PageWriter {
     return height;
   }
 
-  void drawCaptions(const std::vector<const report::Table*>& strip, double y, double height) {
+  double titleLineHeight(const report::Table& table) const {
+    return toMm(QFontMetricsF(qtFont(table.titleFont), &device_).lineSpacing());
+  }
+
+  // The titles and the captions at y of the strip's tables that have rows from `row` on; returns
+  // their height.
+  double drawHeading(const std::vector<const report::Table*>& strip, std::size_t row, double y,
+                     double height) {
+    double titles = 0;
+    for (const report::Table* table : strip)
+      titles = std::max(titles, titleLineHeight(*table) * double(table->titles.size()));
     for (const report::Table* table : strip) {
+      if (row > 0 && row >= table->rows.size()) continue;
+      double line = titleLineHeight(*table);
+      for (std::size_t i = 0; i < table->titles.size(); ++i)
+        drawText(QString::fromStdString(table->titles[i]), qtFont(table->titleFont), table->left,
+                 y + line * double(i));
       QFont bold = qtFont(table->font);
       bold.setBold(true);
       std::vector<std::string> captions;
       for (const report::TableColumn& column : table->columns) captions.push_back(column.caption);
-      drawCells(*table, captions, bold, y);
-      double width =
-          table->columns.empty() ? 0 : table->columns.back().left + table->columns.back().width;
-      drawRule({table->left, y + height, width, 0.5}, 0);
+      drawCells(*table, captions, bold, y + titles);
+      drawRule({table->left, y + titles + height, tableWidth(*table), 0.5}, 0);
     }
+    return titles + height + 1;
+  }
+
+  static double tableWidth(const report::Table& table) {
+    return table.columns.empty() ? 0 : table.columns.back().left + table.columns.back().width;
+  }
+
+  // A cell's text runs on over the empty cells beside it: to the right of a left-aligned cell, to
+  // the left of a right-aligned one.
+  static std::pair<double, double> cellSpan(const report::Table& table,
+                                            const std::vector<std::string>& cells, std::size_t i) {
+    const report::TableColumn& column = table.columns[i];
+    double from = column.left, to = column.left + column.width;
+    if (column.align == report::Align::Left) {
+      std::size_t next = i + 1;
+      while (next < table.columns.size() && (next >= cells.size() || cells[next].empty())) ++next;
+      to = next < table.columns.size() ? table.columns[next].left - 1 : tableWidth(table);
+    } else {
+      std::size_t before = i;
+      while (before > 0 && cells[before - 1].empty()) --before;
+      from = before > 0 ? table.columns[before - 1].left + table.columns[before - 1].width + 1 : 0;
+    }
+    return {from, std::max(to, column.left + column.width)};
   }
 
   void drawCells(const report::Table& table, const std::vector<std::string>& cells,
                  const QFont& font, double y) {
-    QFontMetricsF fm(font, &device_);
     for (std::size_t i = 0; i < cells.size() && i < table.columns.size(); ++i) {
-      const report::TableColumn& column = table.columns[i];
-      QString text =
-          fm.elidedText(QString::fromStdString(cells[i]), Qt::ElideRight, toDevice(column.width));
-      double left = table.left + column.left;
-      if (column.align == report::Align::Right)
-        left += column.width - toMm(fm.horizontalAdvance(text));
-      drawText(text, font, left, y);
+      if (cells[i].empty()) continue;
+      auto [from, to] = cellSpan(table, cells, i);
+      QString text = QString::fromStdString(cells[i]);
+      if (table.columns[i].align == report::Align::Left) {
+        text = QFontMetricsF(font, &device_).elidedText(text, Qt::ElideRight, toDevice(to - from));
+        drawText(text, font, table.left + from, y);
+        continue;
+      }
+      // An amount is never cut: a smaller font makes it fit.
+      QFont fitted = font;
+      double width = QFontMetricsF(font, &device_).horizontalAdvance(text);
+      if (width > toDevice(to - from))
+        fitted.setPointSizeF(font.pointSizeF() * toDevice(to - from) / width);
+      width = QFontMetricsF(fitted, &device_).horizontalAdvance(text);
+      drawText(text, fitted, table.left + to - toMm(width), y);
     }
   }
 
-  void flowTables(const std::vector<const report::Table*>& strip, double top) {
+  void drawRow(const report::Table& table, std::size_t i, double y) {
+    const report::TableRow& row = table.rows[i];
+    using Kind = report::TableRow::Kind;
+    // A rule over the first total line.
+    if (row.kind == Kind::Total && (i == 0 || table.rows[i - 1].kind != Kind::Total))
+      drawRule({table.left, y, tableWidth(table), 0.4}, 0);
+    QFont font = qtFont(table.font);
+    font.setBold(row.kind != Kind::Data);
+    drawCells(table, row.cells, font, y);
+  }
+
+  // The strip's tables from the cursor on, line by line over as many pages as they need, their
+  // heading on top of each page. Returns where they end.
+  double flowTables(const std::vector<const report::Table*>& strip, double cursor) {
     double height = lineHeightOf(strip);
-    double y = top + strip.front()->top;
-    drawCaptions(strip, y, height);
-    y += height + 1;
+    double top = strip.front()->top;
+    double y = cursor + top;
     std::size_t lines = 0;
-    for (const report::Table* table : strip) lines = std::max(lines, table->rows.size());
+    double titles = 0;
+    for (const report::Table* table : strip) {
+      lines = std::max(lines, table->rows.size());
+      titles = std::max(titles, titleLineHeight(*table) * double(table->titles.size()));
+    }
+    // The heading never stands alone at the foot of a page.
+    if (y + titles + 2 * height + 1 > detailBottom() && cursor > doc_.header.height) {
+      startPage();
+      y = doc_.header.height + top;
+    }
+    y += drawHeading(strip, 0, y, height);
     for (std::size_t i = 0; i < lines; ++i) {
       if (y + height > detailBottom()) {
         startPage();
-        y = doc_.header.height + strip.front()->top;
-        drawCaptions(strip, y, height);
-        y += height + 1;
+        y = doc_.header.height + top;
+        y += drawHeading(strip, i, y, height);
       }
-      for (const report::Table* table : strip) {
-        if (i >= table->rows.size()) continue;
-        const report::TableRow& row = table->rows[i];
-        QFont font = qtFont(table->font);
-        font.setBold(row.kind != report::TableRow::Kind::Data);
-        drawCells(*table, row.cells, font, y);
-      }
+      for (const report::Table* table : strip)
+        if (i < table->rows.size()) drawRow(*table, i, y);
       y += height;
     }
+    return y;
   }
 
   QPagedPaintDevice& device_;

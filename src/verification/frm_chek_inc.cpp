@@ -212,6 +212,7 @@ void TFrmChekInc::preview(const std::string& lastMonth) {
   SummaryHeader header{.client = dm_.ClientText("CLNT1"),
                        .address = dm_.ClientText("END_CGC"),
                        .year = dm_.ClientText("ANO"),
+                       .logo = dm_.ClientText("LOGO"),
                        .PPTIT = "INFORMAÇÕES ACUMULADAS ATÉ O MÊS DE " + lastMonth};
   if (empresa_) {
     std::optional<db::Row> entity = dm_.qraux.OpenOne(

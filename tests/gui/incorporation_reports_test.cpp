@@ -1,10 +1,6 @@
-#include <QBuffer>
-#include <QImage>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +9,7 @@
 #include "incorporation/reports.h"
 #include "platform/dataset/packet.h"
 #include "platform/report/table_binding.h"
+#include "report_test_support.h"
 #include "support/file_sets.h"
 #include "support/test_database.h"
 
@@ -20,24 +17,6 @@ namespace incorpora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get())) out.append(buf, n);
-  return out;
-}
-
-std::string pdfText(const fs::path& pdf) {
-  return run("pdftotext -layout '" + pdf.string() + "' -");
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
-}
 
 // Where a PDF goes: INCORPORA_SCREENSHOTS when set, to be looked at.
 fs::path output(const std::string& name) {
@@ -47,19 +26,9 @@ fs::path output(const std::string& name) {
   return folder / name;
 }
 
-std::string pngLogo() {
-  QImage logo(120, 100, QImage::Format_RGB32);
-  logo.fill(Qt::darkGreen);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  logo.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
 TEST(IncorporationReports, TheProblemsReportNumbersItsPagesOfTheTotalUnderTheClientsHeading) {
   auto db = freshCityHallDatabase();
-  db->execute("UPDATE CADCLI SET LOGO = ?", {pngLogo()});
+  db->execute("UPDATE CADCLI SET LOGO = ?", {PngLogo()});
   fs::path problems = scratchDir() / "config.txt";
   std::vector<std::string> lines;
   for (int i = 1; i <= 150; ++i)
@@ -67,17 +36,18 @@ TEST(IncorporationReports, TheProblemsReportNumbersItsPagesOfTheTotalUnderTheCli
   writeProblemsFile(problems, lines);
   fs::path pdf = output("relatorio-problemas.pdf");
   gui::QtReportRenderer().renderPdf(incorporation::relatorio(*db, problems), pdf);
-  std::string text = pdfText(pdf);
-  int pages = count(text, "\f");
+  std::string text = PdfText(pdf);
+  int pages = Occurrences(text, "\f");
   ASSERT_GE(pages, 2);
   for (int page = 1; page <= pages; ++page)
-    EXPECT_EQ(count(text, "Página " + std::to_string(page) + " de " + std::to_string(pages)), 1);
-  EXPECT_EQ(count(text, "PROBLEMAS DETECTADOS"), pages);
-  EXPECT_EQ(count(text, "PREFEITURA MUNICIPAL DE VALE VERDE"), pages);
-  EXPECT_EQ(count(text, "Orçamento Programa"), pages);
+    EXPECT_EQ(Occurrences(text, "Página " + std::to_string(page) + " de " + std::to_string(pages)),
+              1);
+  EXPECT_EQ(Occurrences(text, "PROBLEMAS DETECTADOS"), pages);
+  EXPECT_EQ(Occurrences(text, "PREFEITURA MUNICIPAL DE VALE VERDE"), pages);
+  EXPECT_EQ(Occurrences(text, "Orçamento Programa"), pages);
   EXPECT_NE(text.find("LINHA 150"), std::string::npos);
   // The logo is drawn on every page.
-  EXPECT_EQ(count(run("pdfimages -list '" + pdf.string() + "'"), " image "), pages);
+  EXPECT_EQ(PdfImages(pdf), pages);
 }
 
 TEST(IncorporationReports, TheAmendmentListShowsTheMonthTheTypeAndTheMaskedValue) {
@@ -88,7 +58,7 @@ TEST(IncorporationReports, TheAmendmentListShowsTheMonthTheTypeAndTheMaskedValue
   cdsAltdo.setFiltered(true);
   fs::path pdf = output("lista-alteracoes.pdf");
   gui::QtReportRenderer().renderPdf(incorporation::ppaltdo(*db, cdsAltdo, 12), pdf);
-  std::string text = pdfText(pdf);
+  std::string text = PdfText(pdf);
   EXPECT_NE(text.find("LISTA DE ALTERAÇÕES DE DOTAÇÃO DA ENTIDADE EFETUADAS NO MES DE DEZEMBRO"),
             std::string::npos)
       << text;
@@ -96,6 +66,28 @@ TEST(IncorporationReports, TheAmendmentListShowsTheMonthTheTypeAndTheMaskedValue
   for (const char* expected : {"Nº Lanc.", "Categoria Econômica", "Funcional", "Tipo", "18/10/2018",
                                "-7.546,62", "AN EXECUT", "-1.109,85", "AN LEGISL"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(IncorporationReports, ALongAmendmentListRunsOverNumberedPages) {
+  auto db = freshCityHallDatabase();
+  copyGeneratedFileSet(3, scratchDir() / "emendas-longas");
+  dataset::Dataset cdsAltdo = dataset::loadPacket(scratchDir() / "emendas-longas" / "INCORPAD.XML");
+  cdsAltdo.setFilter("(IE='2' OR IE='3')");
+  cdsAltdo.setFiltered(true);
+  AppendCopies(cdsAltdo, 400, [](dataset::Dataset& ds, int i) {
+    ds.setValue("NLANC", db::Value(std::int64_t{90000 + i}));
+  });
+  fs::path pdf = output("lista-alteracoes-longa.pdf");
+  gui::QtReportRenderer().renderPdf(incorporation::ppaltdo(*db, cdsAltdo, 12), pdf);
+  std::string text = PdfText(pdf);
+  int pages = Occurrences(text, "\f");
+  ASSERT_GE(pages, 3);
+  for (int page = 1; page <= pages; ++page)
+    EXPECT_EQ(Occurrences(text, (page < 10 ? "Pag 0" : "Pag ") + std::to_string(page)), 1) << page;
+  EXPECT_EQ(Occurrences(text, "LISTA DE ALTERAÇÕES DE DOTAÇÃO DA ENTIDADE"), pages);
+  EXPECT_EQ(Occurrences(text, "Categoria Econômica"), pages);
+  std::string lastPage = text.substr(text.rfind('\f', text.size() - 2));
+  EXPECT_NE(lastPage.find("90399"), std::string::npos) << lastPage;
 }
 
 TEST(ReportTables, GroupsTotalAndSideBySideTablesShareTheirLines) {
@@ -124,8 +116,11 @@ TEST(ReportTables, GroupsTotalAndSideBySideTablesShareTheirLines) {
   value.field = "VALOR";
   value.mask = "#,0.00;-#,0.00";
   value.summed = true;
-  report::Table left =
-      report::bindTable(ds, {name, value}, report::Grouping{"GRUPO", "GRUPO ", "Soma"}, "TOTAL");
+  report::Grouping byGroup{
+      .fields = {"GRUPO"},
+      .header = [](const dataset::Dataset& d) { return "GRUPO " + d.value("GRUPO").asText(); },
+      .footerCaption = "Soma"};
+  report::Table left = report::bindTable(ds, {name, value}, {byGroup}, {{"TOTAL", "VALOR", 1}});
   using Kind = report::TableRow::Kind;
   std::vector<std::pair<Kind, std::vector<std::string>>> rows;
   for (const auto& row : left.rows) rows.emplace_back(row.kind, row.cells);
@@ -147,12 +142,30 @@ TEST(ReportTables, GroupsTotalAndSideBySideTablesShareTheirLines) {
   doc.detail.elements = {left, right};
   fs::path pdf = output("lado-a-lado.pdf");
   gui::QtReportRenderer().renderPdf(doc, pdf);
-  std::string text = pdfText(pdf);
+  std::string text = PdfText(pdf);
   // The first data line of each table on one printed line.
   std::size_t line = text.find("GRUPO A");
   ASSERT_NE(line, std::string::npos) << text;
   std::string first = text.substr(line, text.find('\n', line) - line);
   EXPECT_NE(first.find("10,50"), std::string::npos) << text;
+
+  // Groups nest; a one-line group is its first row with the group's sums.
+  ds.append();
+  ds.setValue("GRUPO", "A");
+  ds.setValue("VALOR", text::Currency::parse("7"));
+  ds.post();
+  ds.setIndexFieldNames("GRUPO");
+  report::Grouping perGroupLine{.fields = {"GRUPO"}, .oneLine = true};
+  report::Table nested = report::bindTable(ds, {name, value}, {byGroup, perGroupLine});
+  rows.clear();
+  for (const auto& row : nested.rows) rows.emplace_back(row.kind, row.cells);
+  EXPECT_EQ(rows, (std::vector<std::pair<Kind, std::vector<std::string>>>{
+                      {Kind::GroupHeader, {"GRUPO A", ""}},
+                      {Kind::Data, {"A", "15,50"}},
+                      {Kind::GroupFooter, {"Soma", "15,50"}},
+                      {Kind::GroupHeader, {"GRUPO B", ""}},
+                      {Kind::Data, {"B", "1.000,00"}},
+                      {Kind::GroupFooter, {"Soma", "1.000,00"}}}));
 }
 
 }  // namespace

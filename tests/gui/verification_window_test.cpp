@@ -9,6 +9,8 @@
 #include "gui/verification_window.h"
 #include "incorporation/booked_stages.h"
 #include "incorporation/incorporation_fixture.h"
+#include "platform/text/number_format.h"
+#include "report_test_support.h"
 #include "support/booked_city_hall.h"
 #include "verification/comparison.h"
 
@@ -16,15 +18,6 @@ namespace incorpora::testing {
 namespace {
 
 using verification::Pair;
-
-std::string PdfText(const std::filesystem::path& pdf) {
-  std::string command = "pdftotext -layout '" + pdf.string() + "' -";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string text;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe.get())) text.append(buf, n);
-  return text;
-}
 
 void Save(QWidget& window, const char* name) {
   window.grab().save(QString::fromStdString((scratchDir() / name).string()));
@@ -101,6 +94,56 @@ TEST_F(VerificationWindowTest, ShowsThePairsTheVerdictAndMarksTheFollowedRow) {
   QApplication::processEvents();
   EXPECT_EQ(form.ModalResult, ui::Answer::Ok);
   EXPECT_EQ(form.cdsDespesa.fieldCount(), 0);
+}
+
+// Thousands of budget rows run over as many pages as they need, each page under the heading, the
+// logo and its number of the total; the last rows, the totals and the amendments pair follow.
+TEST_F(VerificationWindowTest, AReportOfThousandsOfRowsRunsOverNumberedPages) {
+  book(2);
+  db_->execute("UPDATE CADCLI SET LOGO = ?", {PngLogo()});
+  verification::TFrmChekInc form(dm(), ui);
+  form.Prepare(folder2, 2, 2018);
+  ASSERT_TRUE(form.Load());
+  auto numbered = [](const char* amount) {
+    return [amount](dataset::Dataset& ds, int i) {
+      char unit[8];
+      std::snprintf(unit, sizeof unit, "Z%05d", i);
+      ds.setValue("CODLO", std::string(unit));
+      ds.setValue(amount, text::Currency::fromInt(1));
+    };
+  };
+  AppendCopies(form.Ent_Des, 3000, numbered("VADEM_ACUMULADO"));
+  AppendCopies(form.cdsDespesa, 3000, numbered("VADEM"));
+  text::Currency committed;
+  for (form.Ent_Des.first(); !form.Ent_Des.eof(); form.Ent_Des.next())
+    committed += form.Ent_Des.value("VADEM_ACUMULADO").asCurrency();
+  form.btnprintClick();
+  ASSERT_EQ(ui.reports().size(), 1u);
+
+  auto pdf = scratchDir() / "resumo-longo.pdf";
+  std::string text = RenderReport(ui.reports()[0], "resumo-longo.pdf");
+  int pages = Occurrences(text, "\f");
+  ASSERT_GE(pages, 20);
+  for (int page = 1; page <= pages; ++page)
+    EXPECT_EQ(Occurrences(text, "Página " + std::to_string(page) + " de " + std::to_string(pages)),
+              1)
+        << page;
+  EXPECT_EQ(Occurrences(text, "RESUMO DA INCOPORAÇÃO"), pages);
+  EXPECT_EQ(Occurrences(text, "PREFEITURA MUNICIPAL DE VALE VERDE"), pages);
+  EXPECT_EQ(PdfImages(pdf), pages);
+  // The budget pair carries its titles onto every page it runs over.
+  EXPECT_GE(Occurrences(text, "DESPESA ORÇAMENTÁRIA INCORP NA PREFEITURA"), pages - 1);
+
+  std::string lastPage = text.substr(text.rfind('\f', text.size() - 2));
+  EXPECT_EQ(Occurrences(lastPage, "Z02999"), 2) << lastPage;
+  for (const char* part : {"Total Empenhado:", "Total Pago", "Total APagar", "Total Liquidado",
+                           "Total Empenhado Incorporado", "DECRETOS SUPLEMENTAÇÃO", "- PREFEITURA",
+                           "- ENTIDADE", "Decreto Nº"})
+    EXPECT_NE(lastPage.find(part), std::string::npos) << part << "\n" << lastPage;
+  std::string total = lastPage.substr(lastPage.find("Total Empenhado:"));
+  EXPECT_NE(total.substr(0, total.find('\n')).find(text::formatFloat("#,0.00", committed)),
+            std::string::npos)
+      << total;
 }
 
 class VerificationAfterARun : public IncorporationTest {};

@@ -12,6 +12,7 @@ std::vector<std::string> Document::texts() const {
       if (const auto* memo = std::get_if<Memo>(&e))
         out.insert(out.end(), memo->lines.begin(), memo->lines.end());
       if (const auto* table = std::get_if<Table>(&e)) {
+        out.insert(out.end(), table->titles.begin(), table->titles.end());
         for (const TableColumn& column : table->columns) out.push_back(column.caption);
         for (const TableRow& row : table->rows)
           out.insert(out.end(), row.cells.begin(), row.cells.end());

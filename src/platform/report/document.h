@@ -77,12 +77,15 @@ struct TableRow {
   std::vector<std::string> cells;
 };
 
-// Rows of cells under a line of captions that repeats on every page. The tables of a band that
-// share their top stand side by side and run line by line together.
+// Rows of cells under bold title lines and a line of captions, both repeated on every page the
+// table runs over. The tables of a band that share their top stand side by side and run line by
+// line together. A cell's text may run on over the empty cells to its right.
 struct Table {
   double left = 0;
   double top = 0;
   Font font;
+  std::vector<std::string> titles;
+  Font titleFont{"Arial", 8, true};
   std::vector<TableColumn> columns;
   std::vector<TableRow> rows;
 };
@@ -103,12 +106,15 @@ struct PageSetup {
   static PageSetup letter();  // "Carta", 215.9 x 279.4 mm, margins 6.35 mm
 };
 
-// A banded report: the header on top of every page, the detail band once below it (its
-// stretching memo and its tables flowing over pages), the footer at the bottom of every page.
+// A banded report: the header on top of every page, the detail band once below it, the footer at
+// the bottom of every page. The detail's stretching memos and tables flow over as many pages as
+// they need, and whatever follows one of them is placed below where it ended: the top of a detail
+// element counts from the end of the flowing element before it.
 struct Document {
   std::string title;
   PageSetup page;
   int previewZoomPercent = 100;
+  bool previewPageWidth = false;  // the preview opens at the page's width, not at the percentage
   Band header;
   Band detail;
   Band footer;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,21 +16,32 @@ struct BoundColumn {
   std::string field;
   std::string mask;
   std::function<std::string(const dataset::Dataset&)> text;
-  bool summed = false;  // added up in the group footers and the total line
+  bool summed = false;  // added up in the group footers and one-line groups
 };
 
-// Rows that share a field's value form a group: a header line with its value, and a footer line
-// with the group's sums.
+// Rows that follow each other with equal values of the fields form a group.
 struct Grouping {
-  std::string field;
-  std::string headerCaption;  // printed before the value
+  std::vector<std::string> fields;
+  // The text of the group's header line, from its first row; no header line when not set.
+  std::function<std::string(const dataset::Dataset&)> header;
+  // A footer line with the group's sums under this caption, when set.
   std::string footerCaption;
+  // The group printed as one line: its first row's cells with the group's sums in the summed
+  // columns, instead of a line a row.
+  bool oneLine = false;
 };
 
-// One row per visible row of the dataset, in its order (the dataset ends on its last row).
-// With a grouping, group headers and footers around each run of equal values; with a total
-// caption, a last line with the sums of every row.
+// A closing line: the caption, then the sum of a field over every row (shown or not) in a column.
+struct TotalLine {
+  std::string caption;
+  std::string field;
+  std::size_t column = 0;
+};
+
+// One line per visible row of the dataset, in its order, the dataset staying on its row. The
+// groupings nest, outermost first. The total lines close the table.
 Table bindTable(dataset::Dataset& ds, const std::vector<BoundColumn>& columns,
-                const std::optional<Grouping>& grouping = {}, const std::string& totalCaption = {});
+                const std::vector<Grouping>& groupings = {},
+                const std::vector<TotalLine>& totals = {});
 
 }  // namespace incorpora::report
