@@ -51,6 +51,33 @@ TEST_F(IncorporarCli, MonthsInOrderHoldEveryOracleAtEveryMonthsEnd) {
       << "the re-run of month 3 changed the books";
 }
 
+// A month after a gap is refused before any change, naming the month to run first; once the
+// skipped month is run, the revenue of every month is at the city hall.
+TEST_F(IncorporarCli, AMonthAfterAGapIsRefusedAndTheRevenueOfEveryMonthIsBooked) {
+  start();
+  const oracles::Entity entity{2, folder / "arquivos", 2018};
+  std::unique_ptr<db::Connection> entityBooks = freshEntityDatabase();
+  release();
+  ASSERT_EQ(incorporate(fileSetFolder(), 1).status, 0);
+  const BooksDump afterJanuary = dumpBooks(*openCityHall());
+
+  CliResult skipped = incorporate(fileSetFolder(), 3);
+  EXPECT_EQ(skipped.status, 1);
+  EXPECT_NE(skipped.out.find("[Atenção] Primeiramente deve ser incorporado o mês de "
+                             "\"Fevereiro\"! O mês de \"Março\" só pode ser incorporado depois "
+                             "dele."),
+            std::string::npos)
+      << skipped.out;
+  EXPECT_EQ(dumpDifferences(afterJanuary, dumpBooks(*openCityHall())), "");
+
+  for (int month : {2, 3}) ASSERT_EQ(incorporate(fileSetFolder(), month).status, 0) << month;
+  auto cityHall = openCityHall();
+  for (int month : {1, 2, 3}) {
+    oracles::Differences found = oracles::revenue(*cityHall, *entityBooks, entity, month);
+    EXPECT_TRUE(found.empty()) << "month " << month << ":" << oracles::listed(found);
+  }
+}
+
 TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
   start();
   setVersion(folder / "arquivos" / "INCORPVER.XML", "8.21.25.4");
