@@ -2,26 +2,23 @@
 
 #include <string>
 
+#include "common/catalogue.h"
+
 namespace incorpora {
 namespace {
 
 constexpr const char* kTable = "INCORPORACAO_MES";
 
-bool tableExists(db::Connection& db) {
-  return db.queryOne("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", {kTable})
-      .has_value();
-}
-
 }  // namespace
 
 // Two runs of different entities may both find it missing: the loser finds it made.
 void CreateMonthMarksTable(db::Connection& db) {
-  if (tableExists(db)) return;
+  if (TableExists(db, kTable)) return;
   try {
     db.execute(std::string("CREATE TABLE ") + kTable +
                " (EMPRESA INTEGER NOT NULL, MES INTEGER NOT NULL, SITUACAO VARCHAR(1) NOT NULL)");
   } catch (const db::Error&) {
-    if (!tableExists(db)) throw;
+    if (!TableExists(db, kTable)) throw;
   }
 }
 
@@ -34,14 +31,14 @@ void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState s
 }
 
 void ClearMonthMark(db::Connection& db, std::int64_t empresa, int month) {
-  if (!tableExists(db)) return;
+  if (!TableExists(db, kTable)) return;
   db.execute(std::string("DELETE FROM ") + kTable + " WHERE EMPRESA = ? AND MES = ?",
              {empresa, month});
 }
 
 std::map<int, MonthState> MonthMarks(db::Connection& db, std::int64_t empresa) {
   std::map<int, MonthState> marks;
-  if (!tableExists(db)) return marks;
+  if (!TableExists(db, kTable)) return marks;
   for (auto rs = db.query(std::string("SELECT MES, SITUACAO FROM ") + kTable + " WHERE EMPRESA = ?",
                           {empresa});
        rs.next();)

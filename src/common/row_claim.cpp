@@ -1,12 +1,9 @@
 #include "common/row_claim.h"
 
+#include "common/catalogue.h"
+
 namespace incorpora {
 namespace {
-
-bool tableExists(db::Connection& db, const std::string& table) {
-  return db.queryOne("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", {table})
-      .has_value();
-}
 
 // Two runs may both find the row missing: the one that loses the race finds it made by the
 // other.
@@ -23,34 +20,25 @@ void makeClaimRow(db::Connection& db, const std::string& table, std::int64_t id)
 
 }  // namespace
 
-bool columnExists(db::Connection& db, const std::string& table, const std::string& column) {
-  return db
-      .queryOne(
-          "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
-          "RDB$FIELD_NAME = ?",
-          {table, column})
-      .has_value();
-}
-
 // Two runs may both find the table or a column missing: the loser finds them made.
 void CreateClaimTable(db::Connection& db, const std::string& table) {
-  if (!tableExists(db, table)) {
+  if (!TableExists(db, table)) {
     try {
       // No key: an index made by a run killed while creating the table blocks every later try.
       db.execute("CREATE TABLE " + table +
                  " (ID INTEGER NOT NULL, INICIO TIMESTAMP, CONEXAO BIGINT, USUARIO VARCHAR(63))");
     } catch (const db::Error&) {
-      if (!tableExists(db, table)) throw;
+      if (!TableExists(db, table)) throw;
     }
   }
   // Tables made before the claims named their holder.
   for (const char* column : {"CONEXAO BIGINT", "USUARIO VARCHAR(63)"}) {
     std::string name(column, std::string(column).find(' '));
-    if (columnExists(db, table, name)) continue;
+    if (ColumnExists(db, table, name)) continue;
     try {
       db.execute("ALTER TABLE " + table + " ADD " + column);
     } catch (const db::Error&) {
-      if (!columnExists(db, table, name)) throw;
+      if (!ColumnExists(db, table, name)) throw;
     }
   }
 }

@@ -71,7 +71,7 @@ void TFRMINCORPORA::BitBtn1Click() {
   if (!PEGADODISQUETE()) return;
   int month = ChosenMonth();
   if (month == 0) {
-    ui_.showMessage(appMessage("Informe o mês!", "Atenção", ui::Icon::Warning));
+    ui_.showMessage(appBox("Informe o mês!", "Atenção", ui::Icon::Warning));
     return;
   }
   ShowVerificationScreen(ComboBox1, month, nullptr);
@@ -80,8 +80,7 @@ void TFRMINCORPORA::BitBtn1Click() {
 bool FileSetPresent(app::TDM& dm, ui::Port& ui, const std::string& folderText, int months) {
   interchange::FileSetFolder folder(dm.app(), folderText);
   auto shown = [&](const std::string& text) {
-    ui.showMessage(
-        ui::formMessage(kIncorporationForm, text, "Atenção", ui::Icon::Error, ui::Buttons::Ok));
+    ui.showMessage(formBox(text, "Atenção", ui::Icon::Error));
     return false;
   };
   if (!folder.ready()) {
@@ -113,8 +112,7 @@ bool FileSetVersionAccepted(ui::Port& ui, dataset::Dataset& version, const std::
     if (Trim(text) == running) return true;
     fileVersion = text;
   }
-  ui::Message question = ui::formMessage(
-      kIncorporationForm,
+  ui::Message question = formBox(
       "Conflito de versão entre o arquivo gerado para incorporação e a versão atual do "
       "sistema.\r\rO arquivo gerado para incorporação foi gerado através de uma versão mais "
       "antiga do VELU. Pois novas informações, necessárias para incorporação, podem não serem "

@@ -20,18 +20,6 @@ TFRMINCORPORA::TFRMINCORPORA(app::TDM& dm, ui::Port& ui) : dm_(dm), ui_(ui), run
 
 TFRMINCORPORA::~TFRMINCORPORA() = default;
 
-ui::Message TFRMINCORPORA::message(std::string text, std::string caption, ui::Icon icon,
-                                   ui::Buttons buttons) const {
-  return ui::formMessage(kName, std::move(text), std::move(caption), icon, buttons);
-}
-
-ui::Message TFRMINCORPORA::appMessage(std::string text, std::string caption, ui::Icon icon,
-                                      ui::Buttons buttons) const {
-  ui::Message m = message(std::move(text), std::move(caption), icon, buttons);
-  m.owner = ui::Owner::application();
-  return m;
-}
-
 void TFRMINCORPORA::FormShow() {
   Caption = "Módulo de Incorporação: Versão:" + Trim(ExeVersionText());
   ExecutionLevel = ReadExecutionLevel(dm_);
@@ -161,15 +149,12 @@ bool TFRMINCORPORA::verificaconfig() {
 }
 
 void WarnJournalOnly(ui::Port& ui) {
-  ui::Message m = ui::formMessage(
-      kIncorporationForm,
-      "Marcando essa opção é possível incorporar apenas a movimentação do diário do periodo "
-      "especificado! Sem alterar os demais dados já incorporados! Será apagado apenas a "
-      "movimentação contábil(modulo diário) do periodo especificado da entidade e será "
-      "incorporado novamente!",
-      "Atenção", ui::Icon::Warning, ui::Buttons::Ok);
-  m.owner = ui::Owner::application();
-  ui.showMessage(m);
+  ui.showMessage(
+      appBox("Marcando essa opção é possível incorporar apenas a movimentação do diário do periodo "
+             "especificado! Sem alterar os demais dados já incorporados! Será apagado apenas a "
+             "movimentação contábil(modulo diário) do periodo especificado da entidade e será "
+             "incorporado novamente!",
+             "Atenção", ui::Icon::Warning));
 }
 
 }  // namespace incorpora::incorporation

@@ -119,10 +119,6 @@ class TFRMINCORPORA {
   IncorporationRequest request() const;
   IncorporationObserver observer();
   void setRunning(bool on);
-  ui::Message message(std::string text, std::string caption, ui::Icon icon,
-                      ui::Buttons buttons = ui::Buttons::Ok) const;
-  ui::Message appMessage(std::string text, std::string caption, ui::Icon icon,
-                         ui::Buttons buttons = ui::Buttons::Ok) const;
 
   app::TDM& dm_;
   ui::Port& ui_;

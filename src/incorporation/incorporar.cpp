@@ -70,7 +70,7 @@ bool IncorporationRun::confirmOpening() {
            inQuotes(MonthNames.at(SelectedMonth - 1)) + "! Deseja continuar?";
   }
   Run.month = SelectedMonth;
-  return ui_.showMessage(message(text, "Confirma a incorporação?", ui::Icon::None,
+  return ui_.showMessage(formBox(text, "Confirma a incorporação?", ui::Icon::None,
                                  ui::Buttons::YesNo)) == ui::Answer::Yes;
 }
 
@@ -134,7 +134,7 @@ bool IncorporationRun::bookTheMonth() {
     monthMarked_ = false;
     return true;
   } catch (const std::exception& e) {
-    ui_.showMessage(message(std::string("O seguinte erro ocorreu:") + e.what(),
+    ui_.showMessage(formBox(std::string("O seguinte erro ocorreu:") + e.what(),
                             "INCORPORAÇÃO CANCELADA!", ui::Icon::Information));
     return false;
   }
@@ -199,7 +199,7 @@ bool IncorporationRun::supplierAndAccountSet() {
   } else {
     return true;
   }
-  ui_.showMessage(appMessage(text, "Atenção", ui::Icon::Warning));
+  ui_.showMessage(appBox(text, "Atenção", ui::Icon::Warning));
   view_->openSettings(false);
   return false;
 }
@@ -234,7 +234,7 @@ void IncorporationRun::finalApply() {
     if (ds->changeCount() > 0) errors += ds->applyUpdates(0);
   if (errors > 0)
     ui_.showMessage(
-        message("Ocorreram erros durante a incorporação do mês: " + std::to_string(Run.month) +
+        formBox("Ocorreram erros durante a incorporação do mês: " + std::to_string(Run.month) +
                     ". Favor entrar em contato com o suporte do sistema!",
                 "Atenção!", ui::Icon::Information));
   else
@@ -244,7 +244,7 @@ void IncorporationRun::finalApply() {
 void IncorporationRun::journalOfEarlierMonths() {
   for (int m = 1; m < Run.month; ++m) {
     if (JournalMonthIncorporated(dm_.Conexao.db(), Run.settings.EMPRESA, m)) continue;
-    ui_.showMessage(message("Não existe incorporação do Diário para o mês: " + std::to_string(m) +
+    ui_.showMessage(formBox("Não existe incorporação do Diário para o mês: " + std::to_string(m) +
                                 ", Para continuar o sistema irá incorporar o mês específico!",
                             "Atenção!", ui::Icon::Information));
     Stages->incorporateJournal(Run, m, view_->bars.BAR5);
@@ -254,8 +254,8 @@ void IncorporationRun::journalOfEarlierMonths() {
 void IncorporationRun::journalOnlyRun() {
   if (Run.month > 1) {
     ui::Message again =
-        appMessage("Deseja incorporar a movimentação do diário dos meses anteriores novamente?",
-                   "Atenção", ui::Icon::None, ui::Buttons::YesNo);
+        appBox("Deseja incorporar a movimentação do diário dos meses anteriores novamente?",
+               "Atenção", ui::Icon::None, ui::Buttons::YesNo);
     again.defaultButton = ui::Answer::No;
     if (ui_.showMessage(again) == ui::Answer::Yes) {
       for (int m = 1; m < Run.month; ++m) Stages->incorporateJournal(Run, m, view_->bars.BAR5);
@@ -274,7 +274,7 @@ void IncorporationRun::offerAmendments() {
       cdsAltdo, interchange::kAmendmentsFile,
       "(IE='2' OR IE='3') and DTLAN>='" + first + "' AND DTLAN<='" + Run.MonthEndText + "'");
   if (cdsAltdo.isEmpty()) return;
-  if (ui_.showMessage(message("Foram encontradas alterações de dotação no mes de " +
+  if (ui_.showMessage(formBox("Foram encontradas alterações de dotação no mes de " +
                                   MonthNames[Run.month - 1] +
                                   " e que deverão ser incorporadas manualmente! Deseja visualizar "
                                   "essas alterações?",
@@ -284,7 +284,7 @@ void IncorporationRun::offerAmendments() {
 
 void IncorporationRun::showEnd() {
   ui_.showMessage(
-      message("FIM DA INCORPORAÇÃO DO MES DE " + inQuotes(MonthNames[Run.month - 1]) + ".",
+      formBox("FIM DA INCORPORAÇÃO DO MES DE " + inQuotes(MonthNames[Run.month - 1]) + ".",
               "Atenção", ui::Icon::None));
 }
 
@@ -293,16 +293,16 @@ void IncorporationRun::advanceLocks() {
   text::Date monthEnd{year, Run.month, LastDayOfMonth(Run.month, year)};
   if (AdvanceEntityLocks(dm_, Run.settings.EMPRESA, monthEnd))
     ui_.showMessage(
-        appMessage("Trava de segurança contra alterações no DIÁRIO-AUDESP foi alterada "
-                   "até " +
-                       inQuotes(FormatDate(monthEnd)) + "!",
-                   "SEGURANÇA AUDESP", ui::Icon::Warning));
+        appBox("Trava de segurança contra alterações no DIÁRIO-AUDESP foi alterada "
+               "até " +
+                   inQuotes(FormatDate(monthEnd)) + "!",
+               "SEGURANÇA AUDESP", ui::Icon::Warning));
 }
 
 // A run that changed the books and stopped says so; the mark stays until a run of the month ends.
 void IncorporationRun::tellUnfinished() {
   if (!monthMarked_) return;
-  ui_.showMessage(message("A incorporação do mês de " + inQuotes(MonthNames[Run.month - 1]) +
+  ui_.showMessage(formBox("A incorporação do mês de " + inQuotes(MonthNames[Run.month - 1]) +
                               " não terminou e os livros da entidade ficaram incompletos! "
                               "Incorpore o mês novamente para completá-los.",
                           "Atenção", ui::Icon::Warning));

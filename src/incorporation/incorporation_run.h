@@ -116,11 +116,6 @@ class IncorporationRun {
   void tellUnfinished();
   void checkCancel();
   void showEnd();
-  ui::Message message(std::string text, std::string caption, ui::Icon icon,
-                      ui::Buttons buttons = ui::Buttons::Ok) const;
-  ui::Message appMessage(std::string text, std::string caption, ui::Icon icon,
-                         ui::Buttons buttons = ui::Buttons::Ok) const;
-
   app::TDM& dm_;
   ui::Port& ui_;
   IncorporationRequest request_;
@@ -137,6 +132,12 @@ class IncorporationRun {
   // The run marked its month unfinished: it changed the books and has not reached its end.
   bool monthMarked_ = false;
 };
+
+// A box of the incorporation window, and one it shows over the application.
+ui::Message formBox(std::string text, std::string caption, ui::Icon icon,
+                    ui::Buttons buttons = ui::Buttons::Ok);
+ui::Message appBox(std::string text, std::string caption, ui::Icon icon,
+                   ui::Buttons buttons = ui::Buttons::Ok);
 
 // "M" when the city hall's own PARAMORC row says its budget is executed at that level, else "E".
 std::string ReadExecutionLevel(app::TDM& dm);

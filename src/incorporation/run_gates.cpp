@@ -17,14 +17,12 @@ IncorporationRun::IncorporationRun(app::TDM& dm, ui::Port& ui) : dm_(dm), ui_(ui
 
 IncorporationRun::~IncorporationRun() = default;
 
-ui::Message IncorporationRun::message(std::string text, std::string caption, ui::Icon icon,
-                                      ui::Buttons buttons) const {
+ui::Message formBox(std::string text, std::string caption, ui::Icon icon, ui::Buttons buttons) {
   return ui::formMessage(kIncorporationForm, std::move(text), std::move(caption), icon, buttons);
 }
 
-ui::Message IncorporationRun::appMessage(std::string text, std::string caption, ui::Icon icon,
-                                         ui::Buttons buttons) const {
-  ui::Message m = message(std::move(text), std::move(caption), icon, buttons);
+ui::Message appBox(std::string text, std::string caption, ui::Icon icon, ui::Buttons buttons) {
+  ui::Message m = formBox(std::move(text), std::move(caption), icon, buttons);
   m.owner = ui::Owner::application();
   return m;
 }
@@ -66,7 +64,7 @@ IncorporationOutcome IncorporationRun::gates() {
   ExecutionLevel = ReadExecutionLevel(dm_);
   if (!settingsExist()) {
     ui_.showMessage(
-        message("As configurações iniciais não foram definidas", "Atenção", ui::Icon::None));
+        formBox("As configurações iniciais não foram definidas", "Atenção", ui::Icon::None));
     view_->openSettings(true);
     return {};
   }
@@ -83,14 +81,14 @@ IncorporationOutcome IncorporationRun::gates() {
   // Held until the run ends: a second run for the same entity, from any process, is refused.
   auto claim = ClaimEntity(dm_, std::stoll(EMPRESASTR));
   if (!claim) {
-    ui_.showMessage(message(kEntityBusy, "Atenção", ui::Icon::Warning));
+    ui_.showMessage(formBox(kEntityBusy, "Atenção", ui::Icon::Warning));
     return {};
   }
   const int month = chosenMonth();
   if (request_.journalOnly) {
     ui::Message question =
-        appMessage("A opção marcada irá incorporar apenas o movimento contábil. Deseja continuar?",
-                   "Atenção", ui::Icon::None, ui::Buttons::YesNo);
+        appBox("A opção marcada irá incorporar apenas o movimento contábil. Deseja continuar?",
+               "Atenção", ui::Icon::None, ui::Buttons::YesNo);
     question.defaultButton = ui::Answer::No;
     if (ui_.showMessage(question) != ui::Answer::Yes) return {};
   } else if (laterMonthIncorporated(month) || monthMissingFromFile(month) ||
@@ -124,7 +122,7 @@ bool IncorporationRun::everyRowMatched(int month) {
     text += "\r(e mais " + std::to_string(unmatched.size() - kShown) + " fichas)";
   text += "\rSOLUÇÃO: INCLUA AS FICHAS COM AS CARACTERISTICAS ACIMA NA PREFEITURA, NA ENTIDADE " +
           EMPRESASTR + ".";
-  ui_.showMessage(message(text, "Incorporação cancelada!", ui::Icon::Error));
+  ui_.showMessage(formBox(text, "Incorporação cancelada!", ui::Icon::Error));
   return false;
 }
 
@@ -132,10 +130,10 @@ void IncorporationRun::checkCancel() {
   view_->repaint();
   ui_.processEvents();
   if (!view_->cancelRequested()) return;
-  if (ui_.showMessage(message("Cancelar incorporação?", "Cancelar?", ui::Icon::None,
+  if (ui_.showMessage(formBox("Cancelar incorporação?", "Cancelar?", ui::Icon::None,
                               ui::Buttons::YesNo)) == ui::Answer::Yes) {
     ui_.showMessage(
-        message("Incorporação cancelada pelo usuário!", "CANCELADA!!!", ui::Icon::None));
+        formBox("Incorporação cancelada pelo usuário!", "CANCELADA!!!", ui::Icon::None));
     throw RunCancelled{};
   }
   view_->cancelWithdrawn();
@@ -168,11 +166,11 @@ bool IncorporationRun::laterMonthIncorporated(int month) {
   std::int64_t later = row ? (*row)["MES"].asInt() : 0;
   if (later <= 0) return false;
   std::string m = std::to_string(later);
-  ui_.showMessage(appMessage(
-      "Primeiramente devem ser desincorporados os meses superiores a esse! Pois já existe "
-      "incorporação até o mês " +
-          m + ". Portanto é necessário primeiramente desincorporar o mês " + m + ".",
-      "Atenção", ui::Icon::Warning));
+  ui_.showMessage(
+      appBox("Primeiramente devem ser desincorporados os meses superiores a esse! Pois já existe "
+             "incorporação até o mês " +
+                 m + ". Portanto é necessário primeiramente desincorporar o mês " + m + ".",
+             "Atenção", ui::Icon::Warning));
   return true;
 }
 
@@ -184,11 +182,10 @@ bool IncorporationRun::earlierMonthMissing(int month) {
   for (int m = marks.begin()->first; m < month; ++m) {
     auto mark = marks.find(m);
     if (mark != marks.end() && mark->second == MonthState::Finished) continue;
-    ui_.showMessage(appMessage("Primeiramente deve ser incorporado o mês de \"" +
-                                   MonthNames.at(m - 1) + "\"! O mês de \"" +
-                                   MonthNames.at(month - 1) +
-                                   "\" só pode ser incorporado depois dele.",
-                               "Atenção", ui::Icon::Warning));
+    ui_.showMessage(appBox("Primeiramente deve ser incorporado o mês de \"" + MonthNames.at(m - 1) +
+                               "\"! O mês de \"" + MonthNames.at(month - 1) +
+                               "\" só pode ser incorporado depois dele.",
+                           "Atenção", ui::Icon::Warning));
     return true;
   }
   return false;
@@ -226,7 +223,7 @@ bool IncorporationRun::fileSetSound() {
   if (faults.size() > kShown)
     text += "\r(e mais " + std::to_string(faults.size() - kShown) + " problemas)";
   text += "\rSOLUÇÃO: Gere novamente o arquivo na entidade.";
-  ui_.showMessage(message(text, "Incorporação cancelada!", ui::Icon::Error));
+  ui_.showMessage(formBox(text, "Incorporação cancelada!", ui::Icon::Error));
   return false;
 }
 
@@ -236,10 +233,9 @@ bool IncorporationRun::monthMissingFromFile(int month) {
   dataset::Dataset rows;
   Files->load(rows, interchange::kSummaryFile, "MES=" + std::to_string(month));
   if (!rows.isEmpty()) return false;
-  ui_.showMessage(appMessage("O arquivo de incorporação não contém o mês de \"" +
-                                 MonthNames.at(month - 1) +
-                                 "\"! Gere novamente o arquivo na entidade.",
-                             "Atenção", ui::Icon::Warning));
+  ui_.showMessage(appBox("O arquivo de incorporação não contém o mês de \"" +
+                             MonthNames.at(month - 1) + "\"! Gere novamente o arquivo na entidade.",
+                         "Atenção", ui::Icon::Warning));
   return true;
 }
 

@@ -54,7 +54,7 @@ struct Problems {
 bool IncorporationRun::verificaconfig() {
   int month = chosenMonth();
   if (month == 0) {
-    ui_.showMessage(appMessage("Informe o mês!", "Atenção", ui::Icon::Warning));
+    ui_.showMessage(appBox("Informe o mês!", "Atenção", ui::Icon::Warning));
     return false;
   }
   std::filesystem::path file = dm_.app().installation().folder / "config.txt";
@@ -67,7 +67,7 @@ bool IncorporationRun::verificaconfig() {
     dm_.qrAtualiza.ExecSQL("DELETE FROM CONFIG WHERE EMPRESA IS NULL ");
     auto settings = dm_.qrAtualiza.OpenOne("SELECT * FROM CONFIG WHERE CODLO=?", {codlo});
     if (!settings) {
-      ui_.showMessage(message(
+      ui_.showMessage(formBox(
           "As configurações da entidade que foram encontradas no arquivo de incorporação ainda "
           "não foram definidas! Defina primeiramente as configurações!",
           "Atenção", ui::Icon::None));
@@ -84,10 +84,10 @@ bool IncorporationRun::verificaconfig() {
           "PROBLEMA: Verifique as configurações pois a entidade não foi definida! Altere as "
           "configurações para essa incorporação e defina a entidade!");
     } else if (!dm_.qrAtualiza.OpenOne("SELECT * FROM TABEMPRESA WHERE EMPRESA=?", {company})) {
-      ui_.showMessage(appMessage("Verifique as configurações pois a entidade " + empresa +
-                                     " não foi encontrada! Configure novamente a Entidade para "
-                                     "essa incorporação!",
-                                 "Atenção", ui::Icon::Warning));
+      ui_.showMessage(appBox("Verifique as configurações pois a entidade " + empresa +
+                                 " não foi encontrada! Configure novamente a Entidade para "
+                                 "essa incorporação!",
+                             "Atenção", ui::Icon::Warning));
       problems.problem("PROBLEMA: Verifique as configurações pois a entidade " + empresa +
                        " não foi encontrada! Configure novamente a Entidade para essa "
                        "incorporação!");
@@ -96,11 +96,11 @@ bool IncorporationRun::verificaconfig() {
     auto accounts = dm_.qrAtualiza.OpenOne(
         "SELECT count(CONTA) quantas FROM DESCON WHERE CONTA=? AND EMPRESA=?", {conta, company});
     if ((*accounts)["QUANTAS"].asInt() == 0) {
-      ui_.showMessage(appMessage("Verifique as configurações pois a conta " + conta +
-                                     " não foi informada ou não pertence a entidade " + empresa +
-                                     " não foi encontrada! Configure novamente a Entidade para "
-                                     "essa incorporação!",
-                                 "Atenção", ui::Icon::Warning));
+      ui_.showMessage(appBox("Verifique as configurações pois a conta " + conta +
+                                 " não foi informada ou não pertence a entidade " + empresa +
+                                 " não foi encontrada! Configure novamente a Entidade para "
+                                 "essa incorporação!",
+                             "Atenção", ui::Icon::Warning));
       problems.problem("PROBLEMA: Verifique as configurações pois a conta " + conta +
                        " da entidade " + empresa +
                        " não foi encontrada ou não pertence a essa entidade! Configure novamente "
@@ -191,7 +191,7 @@ bool IncorporationRun::verificaconfig() {
   writeProblemsFile(file, problems.lines);
   if (!problems.ok) {
     ui_.showMessage(
-        message("Foram detectados alguns problemas que precisam ser resolvidos antes "
+        formBox("Foram detectados alguns problemas que precisam ser resolvidos antes "
                 "de incorporar os dados do Arquivo!",
                 "Incorporação cancelada!", ui::Icon::None));
     ui_.previewReport(relatorio(dm_.Conexao.db(), file));

@@ -2,26 +2,13 @@
 
 #include <string>
 
+#include "common/catalogue.h"
 #include "common/month_marks.h"
 #include "common/row_claim.h"
 #include "platform/db/connection.h"
 
 namespace incorpora::settings {
 namespace {
-
-bool tableExists(db::Connection& db, const std::string& table) {
-  return db.queryOne("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", {table})
-      .has_value();
-}
-
-bool columnExists(db::Connection& db, const std::string& table, const std::string& column) {
-  return db
-      .queryOne(
-          "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
-          "RDB$FIELD_NAME = ?",
-          {table, column})
-      .has_value();
-}
 
 bool acceptsNulls(db::Connection& db, const std::string& table, const std::string& column) {
   auto row = db.queryOne(
@@ -46,17 +33,17 @@ bool constraintExists(db::Connection& db, const std::string& name) {
 }
 
 void createTables(db::Connection& db) {
-  if (!tableExists(db, "CONFIG"))
+  if (!TableExists(db, "CONFIG"))
     db.execute(
         "CREATE TABLE CONFIG (CODLO VARCHAR(6), NOMECODLO VARCHAR(50),TIPO VARCHAR(1), BALCO "
         "VARCHAR(6), ADM VARCHAR(1), EMPRESA INTEGER,CODIF INTEGER,CONTA VARCHAR(16), CONTAD "
         "INTEGER)");
-  if (!tableExists(db, "CONFIGF"))
+  if (!TableExists(db, "CONFIGF"))
     db.execute(
         "CREATE TABLE CONFIGF (CODLO VARCHAR(6),CONTAE VARCHAR(12),NOMECODLO VARCHAR(50), "
         "CONTAP VARCHAR(12), NOMECDLOP VARCHAR(50))");
-  if (!columnExists(db, "CONFIG", "CONTA")) db.execute("ALTER TABLE CONFIG ADD CONTA VARCHAR(16)");
-  if (!columnExists(db, "CONFIG", "CONTAD")) db.execute("ALTER TABLE CONFIG ADD CONTAD INTEGER");
+  if (!ColumnExists(db, "CONFIG", "CONTA")) db.execute("ALTER TABLE CONFIG ADD CONTA VARCHAR(16)");
+  if (!ColumnExists(db, "CONFIG", "CONTAD")) db.execute("ALTER TABLE CONFIG ADD CONTAD INTEGER");
 }
 
 void hardenKeyColumns(db::Connection& db) {

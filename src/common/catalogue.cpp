@@ -1,0 +1,18 @@
+#include "common/catalogue.h"
+
+namespace incorpora {
+
+bool TableExists(db::Connection& db, const std::string& table) {
+  return db.queryOne("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", {table})
+      .has_value();
+}
+
+bool ColumnExists(db::Connection& db, const std::string& table, const std::string& column) {
+  return db
+      .queryOne(
+          "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?",
+          {table, column})
+      .has_value();
+}
+
+}  // namespace incorpora
