@@ -20,8 +20,12 @@ for month in $(seq 1 12); do
   "$cli" --home "$folder/entidade" --sim gerar --mes "$month" --destino "$files" \
     --relatorios "$reports"
   echo "=== Mês $month: a prefeitura incorpora"
-  "$cli" --home "$folder/prefeitura" --sim incorporar --pasta "$files" --mes "$month" \
-    --relatorios "$reports"
+  # A run that did not finish, or whose books differ from the files, stops the road there.
+  if ! "$cli" --home "$folder/prefeitura" --sim incorporar --pasta "$files" --mes "$month" \
+    --relatorios "$reports"; then
+    echo "A incorporação do mês $month não terminou ou os livros diferem dos arquivos."
+    exit 1
+  fi
   echo "=== Mês $month: verificação dos arquivos contra a prefeitura"
   "$cli" --home "$folder/prefeitura" verificar --pasta "$files" --mes "$month" ||
     differing+=("$month")
