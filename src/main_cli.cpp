@@ -26,6 +26,8 @@ const char* kUsage =
     "                compara os arquivos do mês com a prefeitura (na prefeitura)\n"
     "  desincorporar --pasta PASTA --mes M\n"
     "                desfaz a incorporação do mês da entidade dos arquivos (na prefeitura)\n"
+    "  situacao [--pasta EMPRESA=PASTA ...] [--relatorios PASTA]\n"
+    "                onde cada entidade configurada está: último mês, se terminou, se confere\n"
     "  ver-pacote ARQUIVO [--filtro EXPRESSÃO] [--indice CAMPOS]\n"
     "                mostra um arquivo de pacote de dados como tabela\n";
 
@@ -39,6 +41,7 @@ const std::map<std::string, std::function<int(const GlobalOptions&, const Args&)
       {"incorporar", incorpora::cli::runIncorporar},
       {"verificar", incorpora::cli::runVerificar},
       {"desincorporar", incorpora::cli::runDesincorporar},
+      {"situacao", incorpora::cli::runSituacao},
   };
   return map;
 }

@@ -38,5 +38,6 @@ int runConfigurar(const GlobalOptions& options, const Args& args);
 int runIncorporar(const GlobalOptions& options, const Args& args);
 int runVerificar(const GlobalOptions& options, const Args& args);
 int runDesincorporar(const GlobalOptions& options, const Args& args);
+int runSituacao(const GlobalOptions& options, const Args& args);
 
 }  // namespace incorpora::cli

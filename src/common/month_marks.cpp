@@ -11,23 +11,40 @@ constexpr const char* kTable = "INCORPORACAO_MES";
 
 }  // namespace
 
-// Two runs of different entities may both find it missing: the loser finds it made.
+// Two runs of different entities may both find it, or its folder column, missing: the loser
+// finds them made.
 void CreateMonthMarksTable(db::Connection& db) {
-  if (TableExists(db, kTable)) return;
+  if (!TableExists(db, kTable)) {
+    try {
+      db.execute(std::string("CREATE TABLE ") + kTable +
+                 " (EMPRESA INTEGER NOT NULL, MES INTEGER NOT NULL, SITUACAO VARCHAR(1) NOT NULL, "
+                 "PASTA VARCHAR(1000))");
+    } catch (const db::Error&) {
+      if (!TableExists(db, kTable)) throw;
+    }
+  }
+  if (ColumnExists(db, kTable, "PASTA")) return;
   try {
-    db.execute(std::string("CREATE TABLE ") + kTable +
-               " (EMPRESA INTEGER NOT NULL, MES INTEGER NOT NULL, SITUACAO VARCHAR(1) NOT NULL)");
+    db.execute(std::string("ALTER TABLE ") + kTable + " ADD PASTA VARCHAR(1000)");
   } catch (const db::Error&) {
-    if (!TableExists(db, kTable)) throw;
+    if (!ColumnExists(db, kTable, "PASTA")) throw;
   }
 }
 
-void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState state) {
+void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState state,
+               const std::string& folder) {
   CreateMonthMarksTable(db);
   db.execute(std::string("UPDATE OR INSERT INTO ") + kTable +
-                 " (EMPRESA, MES, SITUACAO) VALUES (?, ?, ?) "
-                 "MATCHING (EMPRESA, MES)",
-             {empresa, month, state == MonthState::Finished ? "F" : "I"});
+                 " (EMPRESA, MES, SITUACAO, PASTA) VALUES (?, ?, ?, ?) MATCHING (EMPRESA, MES)",
+             {empresa, month, state == MonthState::Finished ? "F" : "I", folder});
+}
+
+std::string MarkedFolder(db::Connection& db, std::int64_t empresa, int month) {
+  if (!TableExists(db, kTable) || !ColumnExists(db, kTable, "PASTA")) return {};
+  auto row =
+      db.queryOne(std::string("SELECT PASTA FROM ") + kTable + " WHERE EMPRESA = ? AND MES = ?",
+                  {empresa, month});
+  return row && !(*row)[0].isNull() ? (*row)[0].asText() : std::string();
 }
 
 void ClearMonthMark(db::Connection& db, std::int64_t empresa, int month) {

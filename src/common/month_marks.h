@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "platform/db/connection.h"
 
@@ -16,7 +17,11 @@ enum class MonthState { Unfinished, Finished };
 // settings tables were made before it existed.
 void CreateMonthMarksTable(db::Connection& db);
 
-void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState state);
+// `folder` names the file set the run read, as the person gave it.
+void MarkMonth(db::Connection& db, std::int64_t empresa, int month, MonthState state,
+               const std::string& folder);
+// The folder of the file set the month's last run read; empty when unknown.
+std::string MarkedFolder(db::Connection& db, std::int64_t empresa, int month);
 void ClearMonthMark(db::Connection& db, std::int64_t empresa, int month);
 // The entity's marked months; empty when none was ever marked (or the table is not there yet).
 std::map<int, MonthState> MonthMarks(db::Connection& db, std::int64_t empresa);

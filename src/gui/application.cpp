@@ -18,6 +18,7 @@
 #include "incorporation/booked_stages.h"
 #include "platform/os/termination.h"
 #include "settings/frm_config.h"
+#include "verification/entities_situation.h"
 #include "verification/frm_chek_inc.h"
 
 namespace incorpora::gui {
@@ -40,6 +41,10 @@ void connectScreens(MainForm& form, app::TDM& dm, QtUi& ui) {
                              {[&f] { return f.ComboBox1; }, [&f] { return f.PEGADODISQUETE(); }},
                              insertMode ? 1 : 0);
     ui.showModal(cfg);
+  };
+  f.ShowEntitiesSituation = [&dm, &ui] {
+    ui.previewReport(
+        verification::SituationReport(dm, verification::EntitiesSituation(dm, ui, {})));
   };
   form.verification = std::make_unique<verification::TFrmChekInc>(dm, ui);
   f.ShowVerificationScreen = [check = form.verification.get(), &dm, &ui](const std::string& folder,

@@ -40,6 +40,7 @@ IncorporationWindow::IncorporationWindow(TFRMINCORPORA& form) : form_(form) {
   Status->setVisible(form_.Status.Visible);
   btnconfig = button(form_.btnconfig);
   SpeedButton1 = button(form_.SpeedButton1);
+  btnsituacao = button(form_.btnsituacao);
   Button1 = button(form_.Button1);
   BtnGerar = button(form_.BtnGerar);
   BtnCancelar = button(form_.BtnCancelar);
@@ -59,6 +60,7 @@ IncorporationWindow::IncorporationWindow(TFRMINCORPORA& form) : form_(form) {
   auto* side = new QVBoxLayout;
   side->addWidget(btnconfig);
   side->addWidget(SpeedButton1);
+  side->addWidget(btnsituacao);
   side->addStretch();
   top->addLayout(side);
   auto* buttons = new QHBoxLayout;
@@ -82,6 +84,8 @@ IncorporationWindow::IncorporationWindow(TFRMINCORPORA& form) : form_(form) {
           [this] { run(&TFRMINCORPORA::ComboBox1ButtonClick); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::BitBtn1Click); });
   connect(btnconfig, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::btnconfigClick); });
+  connect(btnsituacao, &QPushButton::clicked, this,
+          [this] { run(&TFRMINCORPORA::btnsituacaoClick); });
   connect(chdiario, &QCheckBox::clicked, this, [this] { run(&TFRMINCORPORA::chdiarioClick); });
   connect(Button1, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::Button1Click); });
   connect(BtnGerar, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::btngerarClick); });
@@ -143,6 +147,7 @@ void IncorporationWindow::showProgress() {
   Button1->setEnabled(form_.Button1.Enabled);
   BitBtn1->setEnabled(form_.BitBtn1.Enabled);
   btnconfig->setEnabled(form_.btnconfig.Enabled);
+  btnsituacao->setEnabled(form_.btnsituacao.Enabled);
   chdiario->setEnabled(form_.chdiario.Enabled);
 }
 

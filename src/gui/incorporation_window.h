@@ -34,6 +34,7 @@ class IncorporationWindow : public QWidget {
   QLabel* Status;
   QPushButton* btnconfig;
   QPushButton* SpeedButton1;
+  QPushButton* btnsituacao;
   QPushButton* Button1;
   QPushButton* BtnGerar;
   QPushButton* BtnCancelar;

@@ -305,7 +305,8 @@ DeincorporationResult Undo::finish(bool cancelled) {
   if (failures_ == 0) ClearMonthMark(db_, empresa_, request_.month);
   tx_->commit();
   // A partial undo leaves the month neither booked nor cleared: unfinished until run again.
-  if (failures_ > 0) MarkMonth(db_, empresa_, request_.month, MonthState::Unfinished);
+  if (failures_ > 0)
+    MarkMonth(db_, empresa_, request_.month, MonthState::Unfinished, request_.folder);
   if (failures_ > 0) {
     warn("Ainda constam " + std::to_string(failures_) +
          " registros com informações para desincorporar! Clique para desincorporar novamente!");

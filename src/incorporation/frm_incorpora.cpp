@@ -86,7 +86,7 @@ void TFRMINCORPORA::setRunning(bool on) {
   BtnGerar.Enabled = !on;
   Button1.Enabled = !on;
   BitBtn1.Enabled = !on;
-  btnconfig.Enabled = chdiario.Enabled = !on;
+  btnconfig.Enabled = chdiario.Enabled = btnsituacao.Enabled = !on;
   OnRepaint();
 }
 

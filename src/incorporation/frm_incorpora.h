@@ -58,6 +58,8 @@ class TFRMINCORPORA {
       "incorporação que foi gerado na Entidade."};
   Button btnconfig{"Configurar"};
   Button SpeedButton1{"Dúvidas?"};
+  // Where every configured entity stands, as a report (not a control of the original form).
+  Button btnsituacao{"Situação das &Entidades"};
   // Top to bottom: decrees, budget rows, extra-budget rows, carried-over commitments, journal.
   ProgressBar BAR3, Bar1, BAR2, BAR4, BAR5;
   const std::vector<std::string> BarLabels{kBarLabels.begin(), kBarLabels.end()};
@@ -89,6 +91,7 @@ class TFRMINCORPORA {
   std::function<void(const std::string& folder, int month, FileSetPtr files)>
       ShowVerificationScreen = [](const std::string&, int, FileSetPtr) {};
   std::shared_ptr<RunStages> Stages = std::make_shared<RunStages>();
+  std::function<void()> ShowEntitiesSituation = [] {};
   std::function<void()> OnRepaint = [] {};
   std::function<void()> OnClose;
 
@@ -103,6 +106,7 @@ class TFRMINCORPORA {
   void btngerarClick();
   void btncancelarClick();
   void btnconfigClick();
+  void btnsituacaoClick() { ShowEntitiesSituation(); }
   void chdiarioClick();
   // "Desincorporar": undoes the chosen month of the folder's entity.
   void Button1Click();

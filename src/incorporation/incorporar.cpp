@@ -101,7 +101,8 @@ bool IncorporationRun::runSteps() {
                                      {Run.settings.EMPRESA});
   Run.runLabel = "INCORPORAÇÃO/" + (name ? (*name)["NOME"].asText() : std::string());
   if (!Run.journalOnly) {
-    MarkMonth(dm_.Conexao.db(), Run.settings.EMPRESA, Run.month, MonthState::Unfinished);
+    MarkMonth(dm_.Conexao.db(), Run.settings.EMPRESA, Run.month, MonthState::Unfinished,
+              Run.folder);
     monthMarked_ = true;
   }
   Stages->syncAllocations(Run);
@@ -130,7 +131,7 @@ bool IncorporationRun::bookTheMonth() {
     Stages->reconcileCreditOrders(Run);
     showEnd();
     advanceLocks();
-    MarkMonth(dm_.Conexao.db(), Run.settings.EMPRESA, Run.month, MonthState::Finished);
+    MarkMonth(dm_.Conexao.db(), Run.settings.EMPRESA, Run.month, MonthState::Finished, Run.folder);
     monthMarked_ = false;
     return true;
   } catch (const std::exception& e) {

@@ -45,6 +45,11 @@ TEST_F(IncorporationWindowTest, TheWindowShowsEveryControlAndDrivesARun) {
   EXPECT_EQ(window.Button1->text().toStdString(), "Desincorporar");
   EXPECT_EQ(window.BtnGerar->text().toStdString(), "&Incorporar");
   EXPECT_EQ(window.BtnCancelar->text().toStdString(), "&Cancelar");
+  EXPECT_EQ(window.btnsituacao->text().toStdString(), "Situação das &Entidades");
+  int situations = 0;
+  form_->ShowEntitiesSituation = [&] { ++situations; };
+  window.btnsituacao->click();
+  EXPECT_EQ(situations, 1);
   window.grab().save(QString::fromStdString(screenshot("incorporacao-inicio.png").string()));
 
   window.ComboBox1->setText(QString::fromStdString(fileSetFolder()));

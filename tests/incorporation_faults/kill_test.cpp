@@ -53,7 +53,9 @@ class KilledRun : public RunTest {
     const bool incorporating = name == "incorporar";
     restore(from);
     const BooksDump before = withoutMarks(books());
-    std::uniform_int_distribution<long> spread(0, length.count() * 9 / 10);
+    // The run's last part is the read-only comparison, and a loaded machine runs the later
+    // rounds faster than the timed one: kills spread over the first seven tenths.
+    std::uniform_int_distribution<long> spread(0, length.count() * 7 / 10);
     int killed = 0;
     for (int round = 0; killed < wanted && round < 3 * wanted; ++round) {
       restore(from);

@@ -129,23 +129,24 @@ const char* const kModuleTables =
 TEST(ConfigTables, TheMonthMarksAndTheRunClaimsAreMadeWithThemAndStillOnDemand) {
   auto db = freshAccountingDatabase();
   settings::CreateConfigTables(*db);
-  const Rows expected = {
-      "INCORPORACAO_MES.EMPRESA|1",   "INCORPORACAO_MES.MES|1",      "INCORPORACAO_MES.SITUACAO|1",
-      "TRAVA_GERACAO.ID|1",           "TRAVA_GERACAO.INICIO|0",      "TRAVA_GERACAO.CONEXAO|0",
-      "TRAVA_GERACAO.USUARIO|0",      "TRAVA_INCORPORACAO.ID|1",     "TRAVA_INCORPORACAO.INICIO|0",
-      "TRAVA_INCORPORACAO.CONEXAO|0", "TRAVA_INCORPORACAO.USUARIO|0"};
+  const Rows expected = {"INCORPORACAO_MES.EMPRESA|1",   "INCORPORACAO_MES.MES|1",
+                         "INCORPORACAO_MES.SITUACAO|1",  "INCORPORACAO_MES.PASTA|0",
+                         "TRAVA_GERACAO.ID|1",           "TRAVA_GERACAO.INICIO|0",
+                         "TRAVA_GERACAO.CONEXAO|0",      "TRAVA_GERACAO.USUARIO|0",
+                         "TRAVA_INCORPORACAO.ID|1",      "TRAVA_INCORPORACAO.INICIO|0",
+                         "TRAVA_INCORPORACAO.CONEXAO|0", "TRAVA_INCORPORACAO.USUARIO|0"};
   EXPECT_EQ(rows(*db, kModuleTables), expected);
   settings::CreateConfigTables(*db);
   EXPECT_EQ(rows(*db, kModuleTables), expected);
 
   auto old = freshAccountingDatabase();
   ASSERT_TRUE(rows(*old, kModuleTables).empty());
-  MarkMonth(*old, 2, 3, MonthState::Unfinished);
+  MarkMonth(*old, 2, 3, MonthState::Unfinished, "/arquivos/");
   EXPECT_EQ(MonthMarks(*old, 2), (std::map<int, MonthState>{{3, MonthState::Unfinished}}));
   // A claim table made before the claims named their holder gets the columns.
   old->execute("CREATE TABLE TRAVA_INCORPORACAO (ID INTEGER NOT NULL, INICIO TIMESTAMP)");
   CreateClaimTable(*old, kIncorporationClaims);
-  EXPECT_EQ(rows(*old, kModuleTables).size(), 7u);
+  EXPECT_EQ(rows(*old, kModuleTables).size(), 8u);
 }
 
 // A claim is a committed row naming its holder's attachment: no transaction stays open while it

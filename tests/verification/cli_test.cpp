@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "common/month_marks.h"
 #include "support/booked_city_hall.h"
 
 namespace incorpora::testing {
@@ -30,6 +33,20 @@ class VerificarCliTest : public BookedCityHallTest {
     db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL, TRAVADIARIO = NULL WHERE EMPRESA = 2");
   }
   CliRun verificar(int month) { return cli("verificar", month); }
+  // situacao, its report written into the scratch folder.
+  CliRun situacao() {
+    closeAll();
+    std::filesystem::path out = scratchDir() / "situacao.txt";
+    std::string line = std::string(INCORPORA_CLI) + " --home \"" + folder.string() +
+                       "\" situacao --relatorios \"" + scratchDir().string() + "\" > \"" +
+                       out.string() + "\" 2>&1";
+    int status = std::system(line.c_str());
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    db_ = std::make_unique<db::Connection>(clientLibrary(), embedded(yearlyDatabaseFile()));
+    return {WEXITSTATUS(status), text.str()};
+  }
   // A command on the file set of January and February, with the database closed meanwhile.
   CliRun cli(const std::string& command, int month, const std::string& answers = "",
              const std::string& more = "") {
@@ -46,6 +63,41 @@ class VerificarCliTest : public BookedCityHallTest {
     return {WEXITSTATUS(status), text.str()};
   }
 };
+
+// Where the entity stands: its last month, whether every run finished and whether the file set
+// that month's run read agrees with the books; the same as a report.
+TEST_F(VerificarCliTest, SituacaoShowsWhereEachEntityStands) {
+  incorporate(2);
+  const std::string entity = "2 " + sum("SELECT NOME FROM TABEMPRESA WHERE EMPRESA = 2") +
+                             " | unidade " + sum("SELECT CODLO FROM CONFIG WHERE EMPRESA = 2") +
+                             " | último mês incorporado: Fevereiro | terminou: ";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int status;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"em dia", [] {}, 0, entity + "sim | arquivos e livros conferem"},
+      {"livros diferentes",
+       [this] {
+         db_->execute(
+             "UPDATE RECEIT SET VAREC = VAREC + 1 WHERE NLANC = (SELECT MIN(NLANC) FROM RECEIT R "
+             "JOIN RECDIS D ON D.FICHA = R.FICHA WHERE D.EMPRESA = 2 AND D.EXTRA = 'N')");
+       },
+       1, entity + "sim | 1 linha difere"},
+      {"mês inacabado", [this] { MarkMonth(*db_, 2, 3, MonthState::Unfinished, folder2); }, 1,
+       entity + "não (Março) | 1 linha difere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    CliRun run = situacao();
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_NE(run.out.find("  " + c.line + "\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(scratchDir() / "Situação_das_entidades_incorporadas.pdf"));
+  }
+}
 
 TEST_F(VerificarCliTest, ExitsZeroWhenTheBooksAgreeAndOneNamingTheRowThatDiffers) {
   incorporate(2);
