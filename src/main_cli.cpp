@@ -13,7 +13,7 @@ using incorpora::cli::GlobalOptions;
 
 const char* kUsage =
     "uso: incorpora-cli [--home PASTA] [--sim | --nao | --respostas ARQUIVO] COMANDO [OPÇÕES]\n"
-    "  demo PASTA [--tamanho minimo|pequeno|grande] [--semente N]\n"
+    "  demo PASTA [--tamanho minimo|pequeno|grande] [--semente N] [--entidades N]\n"
     "                cria uma instalação de demonstração em PASTA\n"
     "  iniciar MODO  abre a instalação como o programa (MODO 1 gerador, 2 incorporação)\n"
     "  gerar --mes M [--entidade CÓDIGO] --destino PASTA [--relatorios PASTA]\n"

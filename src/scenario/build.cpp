@@ -32,15 +32,15 @@ std::unique_ptr<db::Connection> createDatabase(const std::filesystem::path& file
   return db::Connection::create(clientLibrary, params);
 }
 
-std::int64_t writeYearlyDatabase(const Scenario& scenario, const Books& books,
-                                 const std::filesystem::path& file,
+}  // namespace
+
+std::int64_t buildYearlyDatabase(const Scenario& scenario, const Books& books,
+                                 const std::filesystem::path& yearly,
                                  const std::string& clientLibrary) {
-  auto conn = createDatabase(file, clientLibrary);
+  auto conn = createDatabase(yearly, clientLibrary);
   createYearlyObjects(*conn);
   return writeBooks(scenario, books, *conn);
 }
-
-}  // namespace
 
 std::int64_t writeBooks(const Scenario& scenario, const Books& books, db::Connection& conn) {
   BatchWriter out(conn);
@@ -54,13 +54,13 @@ std::int64_t writeBooks(const Scenario& scenario, const Books& books, db::Connec
 std::int64_t buildScenario(const Scenario& scenario, const ScenarioFiles& files,
                            const std::string& clientLibrary) {
   std::int64_t rows = buildCityHall(scenario, files.cityHall, files.chart, clientLibrary);
-  return rows + writeYearlyDatabase(scenario, scenario.entity, files.entity, clientLibrary);
+  return rows + buildYearlyDatabase(scenario, scenario.entity, files.entity, clientLibrary);
 }
 
 std::int64_t buildCityHall(const Scenario& scenario, const std::filesystem::path& cityHall,
                            const std::filesystem::path& chart, const std::string& clientLibrary) {
   createChartObjects(*createDatabase(chart, clientLibrary));
-  return writeYearlyDatabase(scenario, scenario.cityHall, cityHall, clientLibrary);
+  return buildYearlyDatabase(scenario, scenario.cityHall, cityHall, clientLibrary);
 }
 
 }  // namespace incorpora::scenario

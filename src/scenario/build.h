@@ -30,6 +30,11 @@ struct ScenarioFiles {
 std::int64_t buildScenario(const Scenario& scenario, const ScenarioFiles& files,
                            const std::string& clientLibrary);
 
+// One yearly database (an entity's or the city hall's), created anew and filled.
+std::int64_t buildYearlyDatabase(const Scenario& scenario, const Books& books,
+                                 const std::filesystem::path& yearly,
+                                 const std::string& clientLibrary);
+
 // The city hall's database and the chart of accounts alone, created anew and filled.
 std::int64_t buildCityHall(const Scenario& scenario, const std::filesystem::path& cityHall,
                            const std::filesystem::path& chart, const std::string& clientLibrary);

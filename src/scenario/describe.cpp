@@ -15,16 +15,25 @@ struct ExtraItem {
   const char* balco;
   const char* balcoTce;
   const char* name;
-  const char* unit;
+  const char* unit;  // after the entity's extra-budget organ
   const char* code;
 };
 // Retentions kept from payments. The city hall already has the first two for the entity.
 const ExtraItem kExtraItems[] = {
-    {"218810", "218810101", "INSS RETIDO", "990001", "9999.00.0.0.01"},
-    {"218820", "218820101", "IRRF RETIDO", "990002", "9999.00.0.0.02"},
-    {"218830", "218830101", "CONSIGNACOES DIVERSAS", "990003", "9999.00.0.0.03"},
+    {"218810", "218810101", "INSS RETIDO", "01", "9999.00.0.0.01"},
+    {"218820", "218820101", "IRRF RETIDO", "02", "9999.00.0.0.02"},
+    {"218830", "218830101", "CONSIGNACOES DIVERSAS", "03", "9999.00.0.0.03"},
 };
 constexpr int kExtraItemsAtCityHall = 2;
+const EntityProfile kCouncil = {.owner = {2, "", "2"},
+                                .clientName = "",
+                                .head = "JOSÉ DA SILVA",
+                                .organ = "0101",
+                                .extraOrgan = "9900",
+                                .firstDecree = 101,
+                                .mainUnit = "CÂMARA MUNICIPAL",
+                                .sectors = "DA CÂMARA",
+                                .shortName = "CÂMARA"};
 
 struct RevenueCode {
   const char* code;
@@ -59,20 +68,24 @@ std::string programme(int index) {
 
 Currency budgetAmount(Random& random) { return cents(random.between(10'000, 500'000) * 100); }
 
-void describeEntityRegisters(Books& entity, const Sizes& sizes, const std::string& city) {
-  entity.owner = {2, "CAMARA MUNICIPAL DE " + city, "2"};
-  entity.clientName = "CÂMARA MUNICIPAL DE " + city;
-  entity.head = "JOSÉ DA SILVA";
+void describeEntityRegisters(Books& entity, const EntityProfile& profile, const Sizes& sizes) {
+  entity.owner = profile.owner;
+  entity.clientName = profile.clientName;
+  entity.head = profile.head;
   entity.companies = {entity.owner};
-  entity.units.push_back({"010100", "CÂMARA MUNICIPAL"});
+  entity.units.push_back({profile.organ + "00", profile.mainUnit});
   for (int i = 1; i < sizes.units; ++i) {
-    char codlo[16];
-    std::snprintf(codlo, sizeof codlo, "0101%02d", i);
-    entity.units.push_back({codlo, "SETOR " + std::to_string(i) + " DA CÂMARA"});
+    char unit[16];
+    std::snprintf(unit, sizeof unit, "%02d", i);
+    entity.units.push_back(
+        {profile.organ + unit, "SETOR " + std::to_string(i) + " " + profile.sectors});
   }
-  entity.units.push_back({"990000", "RESTOS A PAGAR"});
-  for (const ExtraItem& item : kExtraItems) entity.units.push_back({item.unit, item.name});
-  entity.accounts.push_back({"1234-5", 2, "CÂMARA - MOVIMENTO", "111112", 1, 0});
+  entity.units.push_back({profile.extraOrgan + "00", "RESTOS A PAGAR"});
+  for (const ExtraItem& item : kExtraItems) {
+    entity.units.push_back({profile.extraOrgan + item.unit, item.name});
+  }
+  entity.accounts.push_back(
+      {"1234-5", entity.owner.code, profile.shortName + " - MOVIMENTO", "111112", 1, 0});
   for (int i = 1; i <= sizes.suppliers; ++i) {
     entity.suppliers.push_back(i == 1 ? "DIVERSOS" : "FORNECEDOR " + std::to_string(i));
   }
@@ -82,7 +95,9 @@ void describeEntityRegisters(Books& entity, const Sizes& sizes, const std::strin
 // Budget allocations: distinct unit, programme and category, except every tenth one, which
 // repeats the previous one's with another source and budget (the search by several
 // characteristics is then needed at the city hall).
-void describeAllocations(Books& entity, const Sizes& sizes, Random& random) {
+void describeAllocations(Books& entity, const Sizes& sizes, const EntityProfile& profile,
+                         Random& random) {
+  const std::string& extraOrgan = profile.extraOrgan;
   const int units = sizes.units;
   for (int i = 0; i < sizes.allocations; ++i) {
     Allocation allocation;
@@ -112,7 +127,7 @@ void describeAllocations(Books& entity, const Sizes& sizes, Random& random) {
     Allocation carried;
     carried.ficha = extraNumber;
     carried.company = entity.owner.code;
-    carried.codlo = "990000";
+    carried.codlo = extraOrgan + "00";
     carried.balco = "321101";
     carried.extra = true;
     carried.processed = processed;
@@ -129,7 +144,7 @@ void describeAllocations(Books& entity, const Sizes& sizes, Random& random) {
     Allocation extra;
     extra.ficha = ficha + 1;
     extra.company = entity.owner.code;
-    extra.codlo = item.unit;
+    extra.codlo = extraOrgan + item.unit;
     extra.balco = item.balco;
     extra.balcoTce = item.balcoTce;
     extra.extra = true;
@@ -141,7 +156,8 @@ void describeAllocations(Books& entity, const Sizes& sizes, Random& random) {
 
 // Decrees of kinds 1 (supplement), 2 and 3 (reductions) and 8 (transfer), each taking at most
 // 5% from an allocation that has not given 20% of its budget yet.
-void describeAmendments(Books& entity, const Sizes& sizes, int year, Random& random) {
+void describeAmendments(Books& entity, const Sizes& sizes, int firstDecree, int year,
+                        Random& random) {
   std::vector<const Allocation*> budget;
   for (const Allocation& a : entity.allocations) {
     if (!a.extra) budget.push_back(&a);
@@ -149,7 +165,7 @@ void describeAmendments(Books& entity, const Sizes& sizes, int year, Random& ran
   std::map<int, std::int64_t> given;
   int line = 1;
   for (int d = 0; d < sizes.decrees; ++d) {
-    Decree decree{d + 1, 101 + d, d % 4 == 2 ? "T" : "S", randomDay(random, year),
+    Decree decree{d + 1, firstDecree + d, d % 4 == 2 ? "T" : "S", randomDay(random, year),
                   "LEI " + std::to_string(1000 + d)};
     entity.decrees.push_back(decree);
     const std::int64_t count = budget.size();
@@ -211,6 +227,18 @@ void describeJournalAndCash(Books& books, int postingsPerMonth, int year, Random
   }
 }
 
+// With the city council alone the city hall lacks one of its extra-budget items, which the run
+// creates under the next 9999 revenue code: the one the council's files carry. With several
+// entities that code can be right for one of them at most, so the city hall holds every item.
+bool extraItemAtCityHall(const Scenario& scenario, const std::string& balco) {
+  return scenario.options.entities > 1 || balco != kExtraItems[kExtraItemsAtCityHall].balco;
+}
+
+bool extraUnitAtCityHall(const Scenario& scenario, const std::string& codlo) {
+  return scenario.options.entities > 1 ||
+         codlo != kCouncil.extraOrgan + kExtraItems[kExtraItemsAtCityHall].unit;
+}
+
 Allocation mirrored(const Allocation& entity, int ficha) {
   Allocation allocation = entity;
   allocation.ficha = ficha;
@@ -229,7 +257,9 @@ void describeCityHall(Scenario& scenario, Random& random) {
   city.companies = {city.owner, entity.owner};
   city.units = {{"020100", "GABINETE DO PREFEITO"}, {"020200", "SECRETARIA DE ADMINISTRAÇÃO"}};
   for (const Unit& unit : entity.units) {
-    if (unit.codlo != kExtraItems[kExtraItemsAtCityHall].unit) city.units.push_back(unit);
+    if (extraUnitAtCityHall(scenario, unit.codlo)) {
+      city.units.push_back(unit);
+    }
   }
   city.accounts.push_back({"1001-0", 1, "PREFEITURA - MOVIMENTO", "111111", 3, 0});
   city.accounts.push_back({"5001-7", 2, "CÂMARA - INCORPORAÇÃO", "111112", 1, 2});
@@ -249,7 +279,7 @@ void describeCityHall(Scenario& scenario, Random& random) {
   for (const Allocation& allocation : entity.allocations) {
     if (!allocation.extra) {
       city.allocations.push_back(mirrored(allocation, 1000 + allocation.ficha));
-    } else if (allocation.codlo != kExtraItems[kExtraItemsAtCityHall].unit) {
+    } else if (extraUnitAtCityHall(scenario, allocation.codlo)) {
       city.allocations.push_back(allocation);
     }
   }
@@ -258,12 +288,12 @@ void describeCityHall(Scenario& scenario, Random& random) {
   detailed.catec = detailed.catec.substr(0, 10) + "01";
   city.allocations.push_back(detailed);
   for (const ExtraRegister& reg : entity.extraRegisters) {
-    if (reg.balco != kExtraItems[kExtraItemsAtCityHall].balco) city.extraRegisters.push_back(reg);
+    if (extraItemAtCityHall(scenario, reg.balco)) city.extraRegisters.push_back(reg);
   }
   int ficha = 1;
   for (const RevenueAllocation& revenue : entity.revenueAllocations) {
     if (revenue.extra) {
-      if (revenue.balco != kExtraItems[kExtraItemsAtCityHall].balco) {
+      if (extraItemAtCityHall(scenario, revenue.balco)) {
         city.revenueAllocations.push_back(revenue);
       }
       continue;
@@ -332,24 +362,32 @@ void describeOwnExecution(Scenario& scenario) {
 
 }  // namespace
 
+void describeEntityBooks(Books& entity, const EntityProfile& profile, const Sizes& sizes, int year,
+                         Random& random) {
+  describeEntityRegisters(entity, profile, sizes);
+  describeAllocations(entity, sizes, profile, random);
+  describeAmendments(entity, sizes, profile.firstDecree, year, random);
+  describeRevenue(entity, sizes, year, random);
+  describeBudgetExecution(entity, sizes, year, random);
+  describeCarriedOver(entity, sizes, year, random);
+  describeExtraBudget(entity, year, random);
+  describeJournalAndCash(entity, sizes.postingsPerMonth, year, random);
+}
+
 Scenario describeScenario(const ScenarioOptions& options) {
   Scenario scenario;
   scenario.options = options;
   Random random(options.seed);
   Sizes sizes = sizesOf(options.size);
-  Books& entity = scenario.entity;
-  describeEntityRegisters(entity, sizes, scenario.city);
-  describeAllocations(entity, sizes, random);
-  describeAmendments(entity, sizes, options.year, random);
-  describeRevenue(entity, sizes, options.year, random);
-  describeBudgetExecution(entity, sizes, options.year, random);
-  describeCarriedOver(entity, sizes, options.year, random);
-  describeExtraBudget(entity, options.year, random);
-  describeJournalAndCash(entity, sizes.postingsPerMonth, options.year, random);
+  EntityProfile council = kCouncil;
+  council.owner.name = "CAMARA MUNICIPAL DE " + scenario.city;
+  council.clientName = "CÂMARA MUNICIPAL DE " + scenario.city;
+  describeEntityBooks(scenario.entity, council, sizes, options.year, random);
   describeCityHall(scenario, random);
   describeJournalAndCash(scenario.cityHall, 2, options.year, random);
-  describeBreakage(entity, options.breakage, options.year);
+  describeBreakage(scenario.entity, options.breakage, options.year);
   if (options.cityHall != CityHallSize::Few) describeOwnExecution(scenario);
+  describeFurtherEntities(scenario);
   return scenario;
 }
 

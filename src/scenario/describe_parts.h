@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "scenario/random.h"
 #include "scenario/scenario.h"
 
@@ -17,6 +19,27 @@ struct Sizes {
   int suppliers;
 };
 Sizes sizesOf(ScenarioSize size);
+
+// Who an entity is, where its units sit (PPOO of its budget units and of its extra-budget ones)
+// and where its decree numbers begin: distinct for every entity of the municipality, as the city
+// hall keeps units and decree numbers for all of them.
+struct EntityProfile {
+  Company owner;
+  std::string clientName;
+  std::string head;
+  std::string organ;
+  std::string extraOrgan;
+  int firstDecree = 0;
+  std::string mainUnit;
+  std::string sectors;    // ends the names of its further units
+  std::string shortName;  // begins the names of its bank accounts
+};
+
+// An entity's registers and year of movements (describe.cpp).
+void describeEntityBooks(Books& entity, const EntityProfile& profile, const Sizes& sizes, int year,
+                         Random& random);
+// The entities after the city council, and the city hall's part for each (describe_entities.cpp).
+void describeFurtherEntities(Scenario& scenario);
 
 // The movements of the entity's year (describe_execution.cpp).
 // One allocation's commitments over the year, each with its liquidation, payment and annulment

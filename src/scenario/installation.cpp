@@ -31,9 +31,19 @@ DemoInstallation createDemoInstallation(const fs::path& dir, const Scenario& sce
                         installationIn(dir / "prefeitura", year)};
   ScenarioFiles files{demo.entity.yearlyDatabase, demo.cityHall.yearlyDatabase, demo.entity.chart};
   demo.rows = buildScenario(scenario, files, clientLibrary);
-  fs::create_directories(demo.cityHall.chart.parent_path());
-  fs::copy_file(demo.entity.chart, demo.cityHall.chart, fs::copy_options::overwrite_existing);
-  for (const Installation* installation : {&demo.entity, &demo.cityHall}) {
+  for (const Books& entity : scenario.furtherEntities) {
+    demo.furtherEntities.push_back(
+        installationIn(dir / ("entidade-" + std::to_string(entity.owner.code)), year));
+    demo.rows += buildYearlyDatabase(scenario, entity, demo.furtherEntities.back().yearlyDatabase,
+                                     clientLibrary);
+  }
+  std::vector<const Installation*> installations{&demo.entity, &demo.cityHall};
+  for (const Installation& further : demo.furtherEntities) installations.push_back(&further);
+  for (const Installation* installation : installations) {
+    if (installation != &demo.entity) {
+      fs::create_directories(installation->chart.parent_path());
+      fs::copy_file(demo.entity.chart, installation->chart, fs::copy_options::overwrite_existing);
+    }
     writeSettings(*installation, year, clientLibrary);
   }
   return demo;

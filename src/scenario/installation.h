@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scenario/scenario.h"
 
@@ -19,12 +20,14 @@ struct Installation {
 };
 
 struct DemoInstallation {
-  Installation entity;    // DIR/entidade
-  Installation cityHall;  // DIR/prefeitura
+  Installation entity;                        // DIR/entidade
+  Installation cityHall;                      // DIR/prefeitura
+  std::vector<Installation> furtherEntities;  // DIR/entidade-CODE, CODE the company's
   std::int64_t rows = 0;
 };
 
-// Builds the scenario into DIR/entidade and DIR/prefeitura, replacing what a previous demo left
+// Builds the scenario into DIR/entidade, DIR/entidade-CODE for each further entity and
+// DIR/prefeitura, replacing what a previous demo left
 // there. clientLibrary is used to create the databases and written as the DLL setting.
 DemoInstallation createDemoInstallation(const std::filesystem::path& dir, const Scenario& scenario,
                                         const std::string& clientLibrary);

@@ -35,6 +35,7 @@ struct ScenarioOptions {
   Breakage breakage = Breakage::None;
   int year = 2018;
   CityHallSize cityHall = CityHallSize::Few;
+  int entities = 1;  // the city council and up to four further entities
 };
 
 struct Company {
@@ -210,14 +211,21 @@ struct Books {
 };
 
 // An entity (a city council) with a year of budget execution, and the city hall that
-// incorporates it, in one municipality and fiscal year.
+// incorporates it, in one municipality and fiscal year; further entities (agencies, funds) each
+// with a year of their own, held by the same city hall.
 struct Scenario {
   ScenarioOptions options;
   std::string state = "SP";
   std::string city = "VALE VERDE";
   Books entity;
   Books cityHall;
+  std::vector<Books> furtherEntities;
 };
+
+inline constexpr int kMaxEntities = 5;
+
+// The city hall's supplier standing for an entity (DESFOR.CODIF), 0 when it has none.
+int cityHallSupplierOf(const Scenario& scenario, const Books& entity);
 
 // The whole scenario, deterministic from the options' seed.
 Scenario describeScenario(const ScenarioOptions& options);
