@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/month_marks.h"
 #include "support/oracles.h"
 #include "support/process.h"
 #include "support/test_database.h"
@@ -116,6 +117,22 @@ TEST_F(DemoEntities, EachFurtherEntitysJanuaryIsIncorporatedAndVerified) {
                                                      oracles::Entity{company, files, 2018}, 1);
     EXPECT_TRUE(found.empty()) << code << ":" << oracles::listed(found);
   }
+
+  // Where each stands: the council not yet incorporated, the agency up to date, the fund with a
+  // run of February left unfinished.
+  MarkMonth(*books(cityHall), 4, 2, MonthState::Unfinished, "");
+  ProcessResult standing =
+      at(cityHall, {"situacao", "--relatorios", (demo / "relatorios").string()});
+  EXPECT_EQ(standing.status, 1) << standing.out << standing.err;
+  for (const std::string& line :
+       {std::string("| último mês incorporado: nenhum | terminou: sim | nada a comparar\n"),
+        std::string("| último mês incorporado: Janeiro | terminou: sim | arquivos e livros "
+                    "conferem\n"),
+        std::string("| último mês incorporado: Janeiro | terminou: não (Fevereiro) | arquivos e "
+                    "livros conferem\n")})
+    EXPECT_NE(standing.out.find(line), std::string::npos) << line << "\n" << standing.out;
+  for (const char* company : {"\n  2 ", "\n  3 ", "\n  4 "})
+    EXPECT_NE(standing.out.find(company), std::string::npos) << company << standing.out;
 }
 
 }  // namespace
