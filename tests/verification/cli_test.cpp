@@ -34,27 +34,19 @@ class VerificarCliTest : public BookedCityHallTest {
   }
   CliRun verificar(int month) { return cli("verificar", month); }
   // situacao, its report written into the scratch folder.
-  CliRun situacao() {
-    closeAll();
-    std::filesystem::path out = scratchDir() / "situacao.txt";
-    std::string line = std::string(INCORPORA_CLI) + " --home \"" + folder.string() +
-                       "\" situacao --relatorios \"" + scratchDir().string() + "\" > \"" +
-                       out.string() + "\" 2>&1";
-    int status = std::system(line.c_str());
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    db_ = std::make_unique<db::Connection>(clientLibrary(), embedded(yearlyDatabaseFile()));
-    return {WEXITSTATUS(status), text.str()};
-  }
-  // A command on the file set of January and February, with the database closed meanwhile.
-  CliRun cli(const std::string& command, int month, const std::string& answers = "",
+  CliRun situacao() { return command("situacao --relatorios \"" + scratchDir().string() + "\""); }
+  // A command on the file set of January and February.
+  CliRun cli(const std::string& name, int month, const std::string& answers = "",
              const std::string& more = "") {
+    return command(answers + name + " --pasta \"" + folder2 + "\" --mes " + std::to_string(month) +
+                   more);
+  }
+  // incorpora-cli at the city hall, with the database closed meanwhile.
+  CliRun command(const std::string& arguments) {
     closeAll();
     std::filesystem::path out = scratchDir() / "out.txt";
     std::string line = std::string(INCORPORA_CLI) + " --home \"" + folder.string() + "\" " +
-                       answers + command + " --pasta \"" + folder2 + "\" --mes " +
-                       std::to_string(month) + more + " > \"" + out.string() + "\" 2>&1";
+                       arguments + " > \"" + out.string() + "\" 2>&1";
     int status = std::system(line.c_str());
     std::ifstream in(out, std::ios::binary);
     std::stringstream text;
