@@ -31,22 +31,32 @@ IncorporationOutcome IncorporationRun::run(const IncorporationRequest& request,
                                            IncorporationObserver& observer) {
   request_ = request;
   view_ = &observer;
-  IncorporationOutcome outcome = gates();
-  view_ = nullptr;
-  return outcome;
+  try {
+    IncorporationOutcome outcome = gates();
+    view_ = nullptr;
+    return outcome;
+  } catch (...) {
+    view_ = nullptr;
+    throw;
+  }
 }
 
 bool IncorporationRun::checkSettings(const IncorporationRequest& request,
                                      IncorporationObserver& observer) {
   request_ = request;
-  view_ = &observer;
   ExecutionLevel = ReadExecutionLevel(dm_);
   FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
   dm_.cdscliente.close();
   Files = interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder));
-  bool ok = verificaconfig();
-  view_ = nullptr;
-  return ok;
+  view_ = &observer;
+  try {
+    bool ok = verificaconfig();
+    view_ = nullptr;
+    return ok;
+  } catch (...) {
+    view_ = nullptr;
+    throw;
+  }
 }
 
 int IncorporationRun::chosenMonth() const {
