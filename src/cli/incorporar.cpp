@@ -76,17 +76,16 @@ void connectVerification(incorporation::IncorporationObserver& view, Session& se
   view.openVerification = [&session, &check, &differing](const std::string& folder, int month,
                                                          incorporation::FileSetPtr files) {
     check.Prepare(folder, month, std::stoi(session.dm().ClientText("MEXER")), std::move(files));
-    session.ui().drive<verification::TFrmChekInc>(
-        [&session, &differing](verification::TFrmChekInc& shown) {
-          if (shown.RightOpen()) {
-            const verification::Comparison& comparison = shown.Result;
-            for (const auto& row : comparison.rows)
-              if (!row.byDesign && !row.agrees()) std::cout << verification::RowText(row) << "\n";
-            differing = comparison.differing();
-            std::cout << verification::VerdictText(comparison) << "\n";
-          }
-          shown.ModalResult = ui::Answer::Ok;
-        });
+    session.ui().drive<verification::TFrmChekInc>([&differing](verification::TFrmChekInc& shown) {
+      if (shown.RightOpen()) {
+        const verification::Comparison& comparison = shown.Result;
+        for (const auto& row : comparison.rows)
+          if (!row.byDesign && !row.agrees()) std::cout << verification::RowText(row) << "\n";
+        differing = comparison.differing();
+        std::cout << verification::VerdictText(comparison) << "\n";
+      }
+      shown.ModalResult = ui::Answer::Ok;
+    });
     session.ui().showModal(check);
   };
 }

@@ -89,6 +89,7 @@ class IncorporationRun {
 
  private:
   IncorporationOutcome gates();
+  void readContext();
   bool settingsExist();
   void upgradeSchema();
   int chosenMonth() const;

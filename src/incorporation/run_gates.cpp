@@ -27,36 +27,48 @@ ui::Message appBox(std::string text, std::string caption, ui::Icon icon, ui::But
   return m;
 }
 
+namespace {
+
+// The run's observer for one call, let go however the call ends.
+class Watching {
+ public:
+  Watching(IncorporationObserver*& view, IncorporationObserver& observer) : view_(view) {
+    view_ = &observer;
+  }
+  ~Watching() { view_ = nullptr; }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+
+ private:
+  IncorporationObserver*& view_;
+};
+
+}  // namespace
+
 IncorporationOutcome IncorporationRun::run(const IncorporationRequest& request,
                                            IncorporationObserver& observer) {
   request_ = request;
-  view_ = &observer;
-  try {
-    IncorporationOutcome outcome = gates();
-    view_ = nullptr;
-    return outcome;
-  } catch (...) {
-    view_ = nullptr;
-    throw;
-  }
+  Watching watching(view_, observer);
+  return gates();
 }
 
 bool IncorporationRun::checkSettings(const IncorporationRequest& request,
                                      IncorporationObserver& observer) {
   request_ = request;
+  Watching watching(view_, observer);
+  readContext();
+  return verificaconfig();
+}
+
+// The city hall's execution level and fiscal year, and the file set read once: the checks and
+// the run see this set even if the folder is rewritten meanwhile.
+void IncorporationRun::readContext() {
   ExecutionLevel = ReadExecutionLevel(dm_);
   FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
   dm_.cdscliente.close();
-  Files = interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder));
-  view_ = &observer;
-  try {
-    bool ok = verificaconfig();
-    view_ = nullptr;
-    return ok;
-  } catch (...) {
-    view_ = nullptr;
-    throw;
-  }
+  Files = request_.files
+              ? request_.files
+              : interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder));
 }
 
 int IncorporationRun::chosenMonth() const {
@@ -71,7 +83,6 @@ IncorporationOutcome IncorporationRun::gates() {
   for (ProgressBar* bar : {&view_->bars.BAR3, &view_->bars.Bar1, &view_->bars.BAR2,
                            &view_->bars.BAR4, &view_->bars.BAR5})
     bar->Position = 0;
-  ExecutionLevel = ReadExecutionLevel(dm_);
   if (!settingsExist()) {
     ui_.showMessage(
         formBox("As configurações iniciais não foram definidas", "Atenção", ui::Icon::None));
@@ -79,12 +90,7 @@ IncorporationOutcome IncorporationRun::gates() {
     return {};
   }
   upgradeSchema();
-  FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
-  dm_.cdscliente.close();
-  // Read once: the checks and the run see this set even if the folder is rewritten meanwhile.
-  Files = request_.files
-              ? request_.files
-              : interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder));
+  readContext();
   if (!FileSetPresent(dm_, ui_, request_.folder, chosenMonth())) return {};
   if (!fileSetSound()) return {};
   if (!verificaconfig()) return {};
