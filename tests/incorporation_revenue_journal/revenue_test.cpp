@@ -219,7 +219,7 @@ TEST_F(Revenue, ARefusedRevenueIsShownWithItsAmountNegatedAndTheLockPutBack) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIT WHERE FICHA = ?", {std::stoll(ficha)}), 0);
   EXPECT_EQ(rows("SELECT * FROM TABEMPRESA ORDER BY EMPRESA"), locks);
   ASSERT_FALSE(watch.messages().empty());
-  const ui::Message& box = watch.messages().back();
+  const ui::Message box = watch.messages().back();
   EXPECT_EQ(box.text, "Atenção:<ERRO FICHA DA RECEITA  " + ficha +
                           "> \rVALOR DA RECEITA:    -1.150,00\rAtenção: Verifique no final da "
                           "incorporação quais fichas ficaram com divergencias! E incorpore "
