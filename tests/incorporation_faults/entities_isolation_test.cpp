@@ -1,14 +1,16 @@
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/month_marks.h"
 #include "support/books_dump.h"
 #include "support/oracles.h"
 #include "support/process.h"
@@ -102,20 +104,46 @@ class EntitiesKeptApart : public ::testing::Test {
     return finishProcess(p).signal == SIGKILL;
   }
 
+  // The month's mark: none before a run's first change or after an undo.
+  std::optional<MonthState> markOf(const Entity& e, int month) const {
+    db::Connection books = open(cityHall);
+    const auto marks = MonthMarks(books, e.company);
+    const auto mark = marks.find(month);
+    if (mark == marks.end()) return std::nullopt;
+    return mark->second;
+  }
+
   // The month undone, then a run of it killed midway and run again: none of them touches another
   // entity's rows or the city hall's own.
   void undoAndKill(const Entity& e, int month, microseconds length) {
     const BooksDump before = others(e);
     undo(e, month);
     EXPECT_EQ(othersDifferences(before, others(e)), "") << "the undo";
-    // A run that ended before its kill is undone and killed sooner.
-    bool killed = false;
-    for (microseconds delay = length / 2; !killed && delay > microseconds(1000); delay /= 2) {
-      killed = killAfter(e, month, delay);
-      EXPECT_EQ(othersDifferences(before, others(e)), "") << "the killed run";
-      if (!killed) undo(e, month);
+    // The kill's moment is halved between one too early (no change yet) and one too late (the
+    // run had finished, and is undone again); a loaded machine moves the run's middle, so a
+    // narrow interval is widened again.
+    microseconds early{0}, late = length;
+    bool midway = false;
+    for (int attempt = 0; attempt < 20 && !midway; ++attempt) {
+      if (late - early < length / 20) {
+        early = std::max(microseconds{0}, early - length / 10);
+        late += length / 10;
+      }
+      const microseconds delay = (early + late) / 2;
+      const bool killed = killAfter(e, month, delay);
+      EXPECT_EQ(othersDifferences(before, others(e)), "")
+          << "the run killed after " << delay.count() << " µs";
+      const std::optional<MonthState> mark = markOf(e, month);
+      midway = killed && mark == MonthState::Unfinished;
+      if (midway) continue;
+      if (mark) {
+        late = delay;
+        undo(e, month);
+      } else {
+        early = delay;
+      }
     }
-    EXPECT_TRUE(killed) << "every run ended before its kill";
+    EXPECT_TRUE(midway) << "no kill landed between the run's first change and its end";
     incorporate(e, month);
     EXPECT_EQ(othersDifferences(before, others(e)), "") << "the run after the kill";
   }
