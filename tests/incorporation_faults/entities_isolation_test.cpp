@@ -124,7 +124,7 @@ class EntitiesKeptApart : public ::testing::Test {
     // narrow interval is widened again.
     microseconds early{0}, late = length;
     bool midway = false;
-    for (int attempt = 0; attempt < 20 && !midway; ++attempt) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
       if (late - early < length / 20) {
         early = std::max(microseconds{0}, early - length / 10);
         late += length / 10;
@@ -135,7 +135,7 @@ class EntitiesKeptApart : public ::testing::Test {
           << "the run killed after " << delay.count() << " µs";
       const std::optional<MonthState> mark = markOf(e, month);
       midway = killed && mark == MonthState::Unfinished;
-      if (midway) continue;
+      if (midway) break;
       if (mark) {
         late = delay;
         undo(e, month);
@@ -168,7 +168,7 @@ TEST_F(EntitiesKeptApart, EachEntitysRunsLeaveTheOthersBooksAsTheyWere) {
   for (int month = 1; month <= 3; ++month) {
     for (const Entity& e : entities) {
       SCOPED_TRACE("entidade " + std::to_string(e.company) + ", mês " + std::to_string(month));
-      generate(e, month);
+      ASSERT_NO_FATAL_FAILURE(generate(e, month));
       const BooksDump before = others(e);
       const microseconds length = incorporate(e, month);
       oracles::Differences found = oraclesOf(e, month);
