@@ -42,7 +42,7 @@ TEST_F(IncorporarCli, MonthsInOrderHoldEveryOracleAtEveryMonthsEnd) {
       oracles::Differences found = oracles::atMonthEnd(*cityHall, *entityBooks, entity, m);
       EXPECT_TRUE(found.empty()) << "after month " << month << ":" << oracles::listed(found);
     }
-    EXPECT_EQ(dumpDifferences(own, dumpBooksExceptCompany(*cityHall, entity.company)), "")
+    EXPECT_EQ(othersDifferences(own, dumpBooksExceptCompany(*cityHall, entity.company)), "")
         << "the city hall's own books changed";
     afterMarch = dumpBooks(*cityHall);
   }

@@ -77,7 +77,8 @@ TEST_F(IncorporationYear, TwelveMonthsInOrderEndWithTheEntitysOwnSituation) {
   oracles::Differences found =
       oracles::entitySituation(*books("prefeitura"), *books("entidade"), entity, 12);
   EXPECT_TRUE(found.empty()) << oracles::listed(found);
-  EXPECT_EQ(dumpDifferences(own, dumpBooksExceptCompany(*books("prefeitura"), entity.company)), "")
+  EXPECT_EQ(othersDifferences(own, dumpBooksExceptCompany(*books("prefeitura"), entity.company)),
+            "")
       << "the city hall's own books changed";
 }
 

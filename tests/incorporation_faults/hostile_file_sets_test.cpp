@@ -229,7 +229,7 @@ TEST_F(HostileFileSet, IsRefusedOrReportedAndNeverBooksAWrongAmountOrAnotherComp
         else
           EXPECT_EQ(amounts, "0.00 0.00 0.00") << group << "\n" << describe(r);
     }
-    EXPECT_EQ(dumpDifferences(others, booksOfOtherCompanies()), "") << describe(r);
+    EXPECT_EQ(othersDifferences(others, booksOfOtherCompanies()), "") << describe(r);
   }
 }
 

@@ -49,15 +49,23 @@ const std::map<std::string, std::string> kCompanyRows = {
     {"NOTA",
      "PKEMP IN (SELECT P.PKEMP FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA "
      "WHERE D.EMPRESA = ?)"},
-    {"EMPORD", "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?)"},
-    {"SUBORD", "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?)"},
-    {"CHEQORD", "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?)"}};
+    // A link is the company's when its order and its commitment both are: a link from the
+    // company's order to another company's commitment stays among the others' rows.
+    {"EMPORD",
+     "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?) AND PKEMP IN (SELECT "
+     "P.PKEMP FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA WHERE D.EMPRESA = ?)"},
+    {"SUBORD",
+     "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?) AND PKEMP IN (SELECT "
+     "P.PKEMP FROM DESPES P JOIN DESDIS D ON D.FICHA = P.FICHA WHERE D.EMPRESA = ?)"},
+    {"CHEQORD", "ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE EMPRESA = ?)"},
+    {"ORDCRE", "CONTA IN (SELECT CONTA FROM DESCON WHERE EMPRESA = ?)"},
+    {"ORDCAI", "CONTA IN (SELECT CONTA FROM DESCON WHERE EMPRESA = ?)"}};
 
-// Rows of no company that a run writes for its entity (decrees, credit and cash orders, journal
-// accounts, an extra item's revenue code and unit) and the module's own run tables.
-const std::set<std::string> kSharedTables = {"CADDECRETO", "CONPLA_TCE", "ORDCRE",  "ORDCAI",
-                                             "RECTAB",     "TABUNIDADE", "INCORPA", "INCORPAD",
-                                             "INCORPAE",   "INCORPA_RP"};
+// Rows of no company that a run may add for its entity (decrees, journal accounts, an extra
+// item's revenue code and unit): the rows there before must stay as they were.
+const std::set<std::string> kSharedTables = {"CADDECRETO", "CONPLA_TCE", "RECTAB", "TABUNIDADE"};
+// The module's own run tables hold no books.
+const std::set<std::string> kRunTables = {"INCORPA", "INCORPAD", "INCORPAE", "INCORPA_RP"};
 // Claims hold no books.
 const std::set<std::string> kClaimTables = {"TRAVA_GERACAO", "TRAVA_INCORPORACAO"};
 
@@ -136,13 +144,29 @@ BooksDump dumpBooksExceptCompany(db::Connection& cityHall, std::int64_t company)
   Dumper dumper(cityHall);
   BooksDump out;
   for (const std::string& table : dumper.tables()) {
-    if (kSharedTables.contains(table)) continue;
+    if (kRunTables.contains(table)) continue;
     auto owner = kCompanyRows.find(table);
-    out[table] = owner == kCompanyRows.end()
-                     ? dumper.rows(table, "", {})
-                     : dumper.rows(table, " WHERE (" + owner->second + ") IS NOT TRUE", {company});
+    if (owner == kCompanyRows.end()) {
+      out[table] = dumper.rows(table, "", {});
+      continue;
+    }
+    const std::string& predicate = owner->second;
+    db::Params params(std::count(predicate.begin(), predicate.end(), '?'), db::Value(company));
+    out[table] = dumper.rows(table, " WHERE (" + predicate + ") IS NOT TRUE", params);
   }
   return out;
+}
+
+std::string othersDifferences(const BooksDump& before, BooksDump after) {
+  for (const std::string& table : kSharedTables) {
+    if (!after.contains(table)) continue;
+    static const std::vector<std::string> none;
+    const std::vector<std::string>& was = before.contains(table) ? before.at(table) : none;
+    std::erase_if(after[table], [&](const std::string& line) {
+      return !std::binary_search(was.begin(), was.end(), line);
+    });
+  }
+  return dumpDifferences(before, after);
 }
 
 std::string dumpDifferences(const BooksDump& expected, const BooksDump& actual) {

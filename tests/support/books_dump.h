@@ -17,8 +17,13 @@ namespace incorpora::testing {
 using BooksDump = std::map<std::string, std::vector<std::string>>;
 
 BooksDump dumpBooks(db::Connection& cityHall);
-// The rows of every company but one: what a run for that company must leave as it was.
+// What a run for one company must leave as it was: the rows of every other company (the city
+// hall's own among them) and the rows of no company (decrees, journal accounts, revenue codes,
+// units), to which the run may add its own.
 BooksDump dumpBooksExceptCompany(db::Connection& cityHall, std::int64_t company);
+// The lines where two such dumps differ, rows added to the tables of no company left out: empty
+// when the run left the others' books as they were.
+std::string othersDifferences(const BooksDump& before, BooksDump after);
 
 // The tables and lines where two dumps differ, for a failure message.
 std::string dumpDifferences(const BooksDump& expected, const BooksDump& actual);
