@@ -37,17 +37,15 @@ Date parseDate(const std::string& data) {
 // behind without a savepoint of its own.
 class CommitmentBooking {
  public:
-  CommitmentBooking(BookingContext& ctx, const std::string& tpem, const std::string& ficha,
-                    const std::string& conta, Currency empenhado, Currency liquidado, Currency pago,
-                    const std::string& data, std::int64_t contad, std::int64_t codif,
-                    const std::string& catec)
+  // `ficha` and `data` as the caller wrote them, for the boxes.
+  CommitmentBooking(BookingContext& ctx, CommitmentRequest request, std::string ficha,
+                    std::string data, std::string conta, std::int64_t contad)
       : ctx_(ctx),
         writers_(ctx.dm.Conexao.db()),
-        request_{tpem,  std::stoll(ficha), empenhado, liquidado, pago, parseDate(data), codif,
-                 catec, ctx.label},
-        fichaText_(ficha),
-        dataText_(data),
-        conta_(conta),
+        request_(std::move(request)),
+        fichaText_(std::move(ficha)),
+        dataText_(std::move(data)),
+        conta_(std::move(conta)),
         contad_(contad) {}
 
   void run() {
@@ -121,13 +119,12 @@ class CommitmentBooking {
   std::optional<Reversal> findReversed() {
     Currency amount = RoundToDecimals(2, -pago());
     std::int64_t self = found_.value_or(0);
-    const std::string& catec = request_.catec;
     std::optional<db::Row> row =
         budget() ? ctx_.dm.qrAtualiza.OpenOne(
                        "SELECT PKEMP FROM DESPES WHERE FICHA=? AND ELEMENTO=? AND DESDOBRO=? AND "
                        "VAPAG>? AND PKEMP<>? ORDER BY PKEMP DESC",
-                       {request_.ficha, catec.size() > 7 ? catec.substr(7, 2) : "",
-                        catec.size() > 10 ? catec.substr(10, 2) : "", amount, self})
+                       {request_.ficha, categoryPart(request_.catec, 8, 2),
+                        categoryPart(request_.catec, 11, 2), amount, self})
                  : ctx_.dm.qrAtualiza.OpenOne(
                        "SELECT PKEMP FROM DESPES WHERE FICHA=? AND VAPAG>? AND PKEMP<>? ORDER BY "
                        "PKEMP DESC",
@@ -268,8 +265,10 @@ void GERAEMPENHOBAIXA(BookingContext& ctx, const std::string& TPEM, const std::s
                       const std::string& CONTA, Currency EMPENHADO, Currency LIQUIDADO,
                       Currency PAGO, const std::string& DATA, std::int64_t CODIF,
                       std::int64_t CONTAD, const std::string& CATEC) {
-  CommitmentBooking booking(ctx, TPEM, FICHA, CONTA, EMPENHADO, LIQUIDADO, PAGO, DATA, CONTAD,
-                            CODIF, CATEC);
+  CommitmentRequest request{TPEM,     std::stoll(FICHA), EMPENHADO, LIQUIDADO,
+                            PAGO,     parseDate(DATA),   CODIF,     CATEC,
+                            ctx.label};
+  CommitmentBooking booking(ctx, std::move(request), FICHA, DATA, CONTA, CONTAD);
   BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { booking.run(); });
 }
 

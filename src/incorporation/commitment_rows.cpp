@@ -8,11 +8,6 @@ namespace {
 
 using text::Currency;
 
-// Characters of a dotted category (1-based, as the classification columns are cut from it).
-std::string part(const std::string& catec, std::size_t from, std::size_t count) {
-  return from - 1 < catec.size() ? catec.substr(from - 1, count) : std::string();
-}
-
 // Sets a column, replacing the value it was given earlier.
 void put(Columns& row, const std::string& name, db::Value value) {
   auto it = std::find_if(row.begin(), row.end(), [&](const auto& c) { return c.first == name; });
@@ -32,11 +27,11 @@ Columns commitment(const CommitmentRequest& r, const std::optional<AllocationTra
   Columns row;
   if (allocation) {
     if (r.tpem == "OR")
-      row = {{"CATEGORIA", part(r.catec, 1, 1)},
-             {"GRUPO", part(r.catec, 3, 1)},
-             {"MODALIDADE", part(r.catec, 5, 2)},
-             {"ELEMENTO", part(r.catec, 8, 2)},
-             {"DESDOBRO", part(r.catec, 11, 2)}};
+      row = {{"CATEGORIA", categoryPart(r.catec, 1, 1)},
+             {"GRUPO", categoryPart(r.catec, 3, 1)},
+             {"MODALIDADE", categoryPart(r.catec, 5, 2)},
+             {"ELEMENTO", categoryPart(r.catec, 8, 2)},
+             {"DESDOBRO", categoryPart(r.catec, 11, 2)}};
     row.insert(row.end(), {{"INCORPORADO", "P"},
                            {"VINCODIGO", allocation->vincodigo},
                            {"VINGRUPO", allocation->vingrupo},
@@ -113,6 +108,10 @@ HangingRow installment(const CommitmentRequest& r, bool rewrite,
 }
 
 }  // namespace
+
+std::string categoryPart(const std::string& catec, std::size_t from, std::size_t count) {
+  return from - 1 < catec.size() ? catec.substr(from - 1, count) : std::string();
+}
 
 CommitmentRows commitmentRows(const CommitmentRequest& request,
                               const std::optional<AllocationTraits>& allocation,

@@ -59,6 +59,9 @@ struct CommitmentRows {
   HangingRow liquidation, installment;
 };
 
+// Characters of a dotted category, 1-based, as the classification columns are cut from it.
+std::string categoryPart(const std::string& catec, std::size_t from, std::size_t count);
+
 CommitmentRows commitmentRows(const CommitmentRequest& request,
                               const std::optional<AllocationTraits>& allocation,
                               const std::optional<EarlierCommitment>& earlier,
