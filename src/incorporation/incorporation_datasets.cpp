@@ -86,15 +86,6 @@ IncorporationDatasets::IncorporationDatasets(app::TDM& dm) : dm_(dm) {
                          "DESPES.CODLO_ANT, DESPES.CFPRO_ANT, DESPES.CATEC_ANT, DESPES.FRG"));
   bind(CdsLiq, provider(all, "VIEWLIQ"), "SELECT * FROM VIEWLIQ");
   bind(cdsDessub, provider(keyOnly), "SELECT * FROM DESSUB");
-  bind(cdsSubOrd, provider(keyOnly, "SUBORD"),
-       "select SUBORD.*, DESPES.NEMPG,DESPES.TPEM,DESPES.VADEM, DESPES.DESCO, DESPES.ANULA , "
-       "DESPES.VENCI from SUBORD\r\nleft join DESPES on DESPES.PKEMP=SUBORD.PKEMP");
-  bind(cdsOrdPag, provider(keyOnly),
-       "select ORDPAG.*, DESFOR.NOME from ORDPAG\r\nleft join DESFOR on DESFOR.CODIF=ORDPAG.CODIF");
-  bind(cdsCheqOrd, provider(keyOnly),
-       "SELECT CHEQORD.*,  DESCON.BANCO\r\n FROM CHEQORD\r\nLEFT JOIN DESCON ON "
-       "DESCON.CONTA=CHEQORD.CONTA ",
-       " ORDER BY CHEQORD.CHEQORD");
   bind(cdsDescon, provider(all), "SELECT * FROM DESCON");
   bind(cdsDesDis, provider(all), "SELECT * FROM DESDIS");
   bind(cdsReceit, provider(all),
@@ -184,21 +175,6 @@ void IncorporationDatasets::hookProviders() {
       rec.setNewValue("NUMSUB", (row ? (*row)[0].asInt() : 0) + 1);
     }
   };
-  bindingOf(cdsSubOrd).provider->beforeUpdateRecord = [](UpdateRecord& rec) {
-    setRoles(rec, {"ordpg", "PKEMP"}, Role::Key);
-    setRoles(rec, {"venci", "vadem", "desco", "anula", "nempg", "tpem"}, Role::NotWritten);
-  };
-  bindingOf(cdsOrdPag).provider->beforeUpdateRecord = [generated](UpdateRecord& rec) {
-    rec.setRole("ordpg", Role::Key);
-    rec.setRole("nome", Role::NotWritten);
-    if (rec.kind() == UpdateKind::Insert)
-      rec.setNewValue("ORDPG", generated("select CAST(gen_id(GEN_ORDPAG,1) AS INTEGER)AS CODIGO "
-                                         "from RDB$DATABASE"));
-  };
-  bindingOf(cdsCheqOrd).provider->beforeUpdateRecord = [](UpdateRecord& rec) {
-    rec.setRole("cheqord", Role::Key);
-    rec.setRole("BANCO", Role::NotWritten);
-  };
   bindingOf(cdsReceit).provider->beforeUpdateRecord = [this](UpdateRecord& rec) {
     if (rec.kind() == UpdateKind::Insert && cdsOrdCre.fieldCount() > 0)
       rec.setNewValue("OrdCre", cdsOrdCre.value("ordcre"));
@@ -234,14 +210,6 @@ void IncorporationDatasets::hookDefaults() {
   cdsDespes.onNewRecord = despes;
   CDSDESPES2.onNewRecord = despes;
   cdsReceit.onNewRecord = [](Dataset& cds) { setDefaults(cds, {"Nlanc", "VAREC"}); };
-  cdsSubOrd.onNewRecord = [](Dataset& cds) { setDefaults(cds, {"ordpg"}); };
-  cdsOrdPag.onNewRecord = [](Dataset& cds) { setDefaults(cds, {"Ordpg", "OrdpgSeq"}); };
-  cdsCheqOrd.onNewRecord = [](Dataset& cds) { setDefaults(cds, {"CHEQORD", "ordpg"}); };
-  cdsCheqOrd.beforePost = [this](Dataset& cds) {
-    if (cds.state() != dataset::DatasetState::Insert) return;
-    cds.setValue("ordpg", cdsOrdPag.value("ordpg"));
-    cds.setValue("comp", cdsOrdPag.value("comp"));
-  };
   cdsOrdCre.onNewRecord = [](Dataset& cds) { setDefaults(cds, {"OrdCre"}); };
   cdsDesald.afterInsert = [](Dataset& cds) { setDefaults(cds, {"NLANC"}); };
 }
@@ -276,8 +244,8 @@ void IncorporationDatasets::hookErrors() {
     cds->onReconcileError = correct;
     bindingOf(*cds).provider->onUpdateError = providerError;
   }
-  for (Dataset* cds : {&cdsDescon, &cdsSubOrd, &cdsOrdPag}) cds->onReconcileError = cancelDeletes;
-  for (Dataset* cds : {&cdsCheqOrd, &CdsCondia_tce}) cds->onReconcileError = skip;
+  cdsDescon.onReconcileError = cancelDeletes;
+  CdsCondia_tce.onReconcileError = skip;
   for (Dataset* cds : {&cdsDesald, &cdsDessub}) cds->onReconcileError = keep;
   CdsLiq.onReconcileError = [this, &app](Dataset&, UpdateRecord&, const std::exception& e,
                                          ReconcileAction&) {

@@ -16,7 +16,8 @@ namespace incorpora::incorporation {
 
 // The incorporation form's client datasets with their providers, write hooks, new-row defaults
 // and error handlers. Each dataset is opened on the rows a step looks for (`open`), never on its
-// whole table.
+// whole table. Payment orders, their links and bank movements are written by the bookings'
+// writers (BookingWriters) instead.
 class IncorporationDatasets {
  public:
   explicit IncorporationDatasets(app::TDM& dm);
@@ -37,9 +38,6 @@ class IncorporationDatasets {
   dataset::Dataset CDSDESPES2;
   dataset::Dataset CdsLiq;
   dataset::Dataset cdsDessub;
-  dataset::Dataset cdsOrdPag;
-  dataset::Dataset cdsSubOrd;
-  dataset::Dataset cdsCheqOrd;
   dataset::Dataset cdsDescon;
   dataset::Dataset cdsDesDis;
   dataset::Dataset cdsReceit;

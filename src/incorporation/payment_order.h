@@ -29,15 +29,22 @@ struct OrderValues {
   text::Currency amount;
 };
 
-// Rewrites the order `existing` (or a new one when absent or gone), still open. Returns its
-// number, or nothing when the database refused it.
+// Rewrites the order `existing` (or a new one when absent or gone). Returns its number, or
+// nothing when the database refused it (the refusal shown). With `paid` the order is written in
+// its final state, paid (COMP 'S') or open, with the date as its payment date; without, it is
+// written open, to be marked later.
 std::optional<std::int64_t> writeOrder(BookingContext& ctx, std::optional<std::int64_t> existing,
-                                       const OrderValues& values);
-// Links the order to an installment unless the order already has a link.
-bool linkOrder(BookingContext& ctx, std::int64_t ordpg, std::int64_t pkemp, std::int64_t numsub);
-// The order's first bank movement carries the amount; the ones after it are zeroed.
+                                       const OrderValues& values,
+                                       std::optional<bool> paid = std::nullopt);
+// Links the order to an installment unless the order already has a link; an order `created`
+// by this booking has none.
+bool linkOrder(BookingContext& ctx, std::int64_t ordpg, std::int64_t pkemp, std::int64_t numsub,
+               bool created = false);
+// The order's first bank movement carries the amount; the ones after it are zeroed. An order
+// `created` by this booking gets its first movement.
 bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& conta,
-                    std::int64_t contad, const text::Date& date, text::Currency amount);
+                    std::int64_t contad, const text::Date& date, text::Currency amount,
+                    bool created = false);
 // COMP 'S' (paid) or 'N', paid on `date`.
 void markOrder(BookingContext& ctx, std::int64_t ordpg, bool paid, const text::Date& date);
 // COMP 'N'.

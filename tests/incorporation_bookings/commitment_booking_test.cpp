@@ -2,6 +2,7 @@
 
 #include "booking_fixture.h"
 #include "incorporation/commitment_booking.h"
+#include "platform/db/statement_counts.h"
 #include "platform/text/number_format.h"
 
 namespace incorpora::testing {
@@ -113,6 +114,19 @@ TEST_F(CommitmentBooking, FirstRunBooksEveryRowOnTheMonthsLastDay) {
   // and lock are as they were.
   EXPECT_EQ(scalar("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2").asDate(), monthEndDate(1));
   EXPECT_EQ(cityHallRows(), before);
+}
+
+// A month's booking, the lift and restore of the entity's lock included, stays within twelve
+// statements: reads, one write per row, no savepoints.
+TEST_F(CommitmentBooking, AMonthsBookingRunsAtMostTwelveStatements) {
+  for (int month = 1; month <= 2; ++month) {
+    SCOPED_TRACE(month);
+    auto before = db::statement_counts::total();
+    auto savepoints = db::statement_counts::containing("SAVEPOINT");
+    book("OR", ficha, month, "500.00", "300.00", "200.00");
+    EXPECT_LE(db::statement_counts::total() - before, 12u);
+    EXPECT_EQ(db::statement_counts::containing("SAVEPOINT"), savepoints);
+  }
 }
 
 TEST_F(CommitmentBooking, ReRunsRewriteTheSameRows) {

@@ -83,31 +83,6 @@ TEST_F(IncorporationDatasetsTest, ALiquidationIsNumberedOnlyWhenItsKeysAreEmpty)
             (std::vector<std::vector<db::Value>>{{1}, {2}, {7}}));
 }
 
-TEST_F(IncorporationDatasetsTest, ANewMovementTakesItsOrdersNumberAndState) {
-  Dataset& order = ds().cdsOrdPag;
-  ds().open(order, "WHERE ORDPAG.ORDPG = -1");
-  order.append();
-  order.setValue("CODIF", 1);
-  order.setValue("EMPRESA", 2);
-  order.setValue("DATAE", monthEndDate(2));
-  order.setValue("COMP", "N");
-  order.setValue("NOME", "not a column of ORDPAG");
-  order.post();
-  ASSERT_EQ(apply(order), 0);
-  std::int64_t ordpg = order.value("ORDPG").asInt();
-  EXPECT_EQ(ordpg, generator("GEN_ORDPAG"));
-  Dataset& movement = ds().cdsCheqOrd;
-  ds().open(movement, "WHERE CHEQORD.ORDPG = ?", {ordpg});
-  movement.append();
-  movement.setValue("CONTA", kAccount);
-  movement.setValue("VALOR", money("5.00"));
-  movement.post();
-  ASSERT_EQ(apply(movement), 0);
-  auto row = *db_->queryOne("SELECT ORDPG, COMP, CHEQORD FROM CHEQORD WHERE ORDPG = ?", {ordpg});
-  EXPECT_EQ(row[1].asText(), "N");
-  EXPECT_GT(row[2].asInt(), 0);
-}
-
 TEST_F(IncorporationDatasetsTest, AnAmendmentSentWithoutNumberComesBackNumbered) {
   Dataset& amendment = ds().cdsDesald;
   ds().open(amendment, "WHERE DESALD.NLANC = -1");
@@ -122,21 +97,9 @@ TEST_F(IncorporationDatasetsTest, AnAmendmentSentWithoutNumberComesBackNumbered)
   EXPECT_GT(amendment.value("NLANC").asInt(), 0);
 }
 
-// How each dataset reports a row the database refused (an account or a commitment that does
-// not exist).
-TEST_F(IncorporationDatasetsTest, RefusedRowsAreReportedByTheirDatasetsHandler) {
-  ds().open(ds().cdsOrdPag, "WHERE ORDPAG.EMPRESA = 1");
-  Dataset& movement = ds().cdsCheqOrd;
-  ds().open(movement, "WHERE CHEQORD.ORDPG = -1");
-  movement.append();
-  movement.setValue("CONTA", "NO-SUCH");
-  movement.post();
-  EXPECT_EQ(apply(movement), 1);
-  ASSERT_EQ(watch.messages().size(), 1u);
-  EXPECT_TRUE(watch.messages()[0].text.starts_with("Atenção: O seguinte erro ocorreu: \r\r"));
-  EXPECT_TRUE(watch.messages()[0].text.ends_with("\r\rOperação Cancelada !!!"));
-  EXPECT_NE(watch.messages()[0].text.find("FK_CHEQORD_DESCON"), std::string::npos);
-
+// An installment the database refused (its commitment does not exist) is kept for the step's
+// message, and nothing is shown.
+TEST_F(IncorporationDatasetsTest, ARefusedInstallmentIsKeptForTheStepsMessage) {
   Dataset& installment = ds().cdsDessub;
   ds().open(installment, "WHERE PKEMP = -1");
   installment.append();
@@ -146,7 +109,7 @@ TEST_F(IncorporationDatasetsTest, RefusedRowsAreReportedByTheirDatasetsHandler) 
   installment.setValue("PARCELA", 1);
   installment.post();
   EXPECT_EQ(apply(installment), 1);
-  EXPECT_EQ(watch.messages().size(), 1u);
+  EXPECT_TRUE(watch.messages().empty());
   EXPECT_NE(ds().MERRO.find("FK_DESSUB_DESPES"), std::string::npos);
 }
 

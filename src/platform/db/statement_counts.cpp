@@ -35,4 +35,10 @@ std::uint64_t containing(std::string_view word) {
   return n;
 }
 
+std::map<std::string, std::uint64_t> snapshot() {
+  Counts& c = counts();
+  std::lock_guard lock(c.mutex);
+  return {c.bySql.begin(), c.bySql.end()};
+}
+
 }  // namespace incorpora::db::statement_counts

@@ -1,0 +1,129 @@
+// The statements one budget commitment booking runs, by kind: month 1 (nothing booked yet),
+// month 2 (month 1's commitment there and annulled) and month 2 again (its own commitment
+// there). Prints each kind's count and, with "-v", every statement text.
+// Usage: bench_booking_statements [-v]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/application.h"
+#include "app/tdm.h"
+#include "incorporation/annulment.h"
+#include "incorporation/booking_context.h"
+#include "incorporation/commitment_booking.h"
+#include "incorporation/incorporation_datasets.h"
+#include "platform/db/statement_counts.h"
+#include "platform/ui/scripted_ui.h"
+#include "scenario/installation.h"
+#include "scenario/schema.h"
+
+namespace {
+
+using namespace incorpora;
+namespace fs = std::filesystem;
+using Counts = std::map<std::string, std::uint64_t>;
+
+std::string monthEnd(int month) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/2018", text::Date::daysInMonth(2018, month),
+                month);
+  return buffer;
+}
+
+std::string kindOf(const std::string& sql) {
+  if (sql.find("gen_id") != std::string::npos && sql.starts_with("select")) return "generator";
+  std::string word = sql.substr(0, sql.find(' '));
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+Counts since(const Counts& before) {
+  Counts ran;
+  for (const auto& [sql, times] : db::statement_counts::snapshot()) {
+    auto it = before.find(sql);
+    std::uint64_t earlier = it == before.end() ? 0 : it->second;
+    if (times > earlier) ran[sql] = times - earlier;
+  }
+  return ran;
+}
+
+void print(const char* name, const Counts& ran, bool verbose) {
+  std::map<std::string, std::uint64_t> kinds;
+  std::uint64_t total = 0;
+  for (const auto& [sql, times] : ran) {
+    kinds[kindOf(sql)] += times;
+    total += times;
+  }
+  std::printf("%-34s %3llu statements:", name, static_cast<unsigned long long>(total));
+  for (const auto& [kind, times] : kinds)
+    std::printf("  %s %llu", kind.c_str(), static_cast<unsigned long long>(times));
+  std::printf("\n");
+  if (!verbose) return;
+  for (const auto& [sql, times] : ran)
+    std::printf("    %llu x %s\n", static_cast<unsigned long long>(times), sql.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool verbose = argc > 1 && std::string(argv[1]) == "-v";
+  const char* library = std::getenv("INCORPORA_FBCLIENT");
+  const std::string libraryName = library && *library ? library : "libfbclient.so.2";
+  fs::path dir =
+      fs::temp_directory_path() / ("incorpora-booking-statements-" + std::to_string(getpid()));
+  auto description = scenario::describeScenario({1, scenario::ScenarioSize::Small});
+  auto demo = scenario::createDemoInstallation(dir, description, libraryName);
+  ui::ScriptedUi ui;
+  ui.setStandingAnswer(ui::Answer::Yes);
+  {
+    app::Application application(ui, app::Installation{demo.cityHall.folder, "incorpora"});
+    app::TDM dm(application);
+    dm.DataModuleCreate();
+    db::Connection& conn = dm.Conexao.db();
+    if (!conn.queryOne("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'DESPES' AND "
+                       "RDB$FIELD_NAME = 'INCORPORADO'"))
+      scenario::addModuleObjects(conn);
+    // As in a run after the first: the entity's lock is set, and each booking lifts it.
+    conn.execute("UPDATE TABEMPRESA SET TRAVA = '2017-12-31' WHERE EMPRESA = 2");
+    incorporation::IncorporationDatasets datasets(dm);
+    incorporation::BookingContext ctx{dm, ui, datasets, "2", "INCORPORAÇÃO/CAMARA"};
+    auto fichas = conn.query(
+        "SELECT FICHA FROM DESDIS WHERE EMPRESA = 2 AND EXTRA = 'N' AND FICHA > 1000 ORDER BY "
+        "FICHA");
+    // The first allocation warms the statement caches; the second is counted.
+    std::vector<std::int64_t> two;
+    while (two.size() < 2 && fichas.next()) two.push_back(fichas[0].asInt());
+    fichas.close();
+    auto book = [&](std::int64_t ficha, int month) {
+      text::Currency k = text::Currency::fromInt(month);
+      incorporation::GERAEMPENHOBAIXA(ctx, "OR", std::to_string(ficha), "5001-7", k * 100, k * 60,
+                                      k * 30, monthEnd(month), 1, 1, "3.3.90.39.99");
+    };
+    for (std::int64_t ficha : two) {
+      bool counted = ficha == two.back();
+      Counts before = db::statement_counts::snapshot();
+      book(ficha, 1);
+      if (counted) print("month 1 (fresh)", since(before), verbose);
+      auto january = conn.queryOne(
+          "SELECT PKEMP FROM DESPES WHERE FICHA = ? AND DATAE = '2018-01-31' AND INCORPORADO = "
+          "'P'",
+          {ficha});
+      text::Currency one = text::Currency::fromInt(1);
+      incorporation::GERAANULACAO(ctx, std::to_string(ficha), "5001-7", (*january)[0].asInt(),
+                                  one * 100, one * 60, one * 30, monthEnd(2), 1, 1);
+      before = db::statement_counts::snapshot();
+      book(ficha, 2);
+      if (counted) print("month 2 (month 1 annulled)", since(before), verbose);
+      before = db::statement_counts::snapshot();
+      book(ficha, 2);
+      if (counted) print("month 2 again (its commitment there)", since(before), verbose);
+    }
+    std::printf("%zu messages shown\n", ui.messages().size());
+  }
+  fs::remove_all(dir);
+  return 0;
+}
