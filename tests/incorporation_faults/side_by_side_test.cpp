@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/shared_rows.h"
+#include "platform/db/transaction.h"
 #include "support/books_dump.h"
 #include "support/firebird_server.h"
 #include "support/process.h"
@@ -147,6 +149,44 @@ TEST_F(SideBySide, TwoEntitiesIncorporatedAtOnceBookWhatTheyBookOneAfterTheOther
     sideBySide(together, first, second, 2, true);
     EXPECT_EQ(dumpDifferences(expected, dumpBooks(*connect(together))), "");
   }
+}
+
+// Another run is creating decree 304, the one the fund's January books an amendment under: the
+// fund's run waits for that step to end and books under that decree, as it would had the decree
+// been there before, instead of writing it a second time or failing on its key.
+TEST_F(SideBySide, ARunWaitsForAnotherRunCreatingTheSameDecreeAndBooksUnderIt) {
+  const fs::path alone = cityHall("sozinha");
+  ASSERT_EQ(finishProcess(incorporate(alone, kFund, 1)).status, 0);
+  const BooksDump expected = dumpBooks(*connect(alone));
+
+  const fs::path home = cityHall("decreto");
+  auto other = connect(home);
+  PrepareSharedRegisters(*other);
+  const db::Value otherId = (*other->queryOne("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))[0];
+  RunningProcess fund;
+  {
+    db::Transaction creating(*other);
+    LockSharedRegisters(*other);
+    other->execute(
+        "INSERT INTO CADDECRETO (DECRETO, DECRETONUM, DECRETOTIPO, DTLAN, HISTORICO, LEI, DTLEI) "
+        "SELECT MAX(DECRETO) + 1, 304, 'S', '2018-01-26', 'DECRETO 304', 'LEI 1003', "
+        "'2018-01-26' FROM CADDECRETO");
+    fund = incorporate(home, kFund, 1);
+    // The run meets the step: at the lock, or at the decree's key were there no lock.
+    auto watcher = connect(home);
+    while (!processEnded(fund) &&
+           !watcher->queryOne(
+               "SELECT 1 FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID NOT IN "
+               "(CURRENT_CONNECTION, ?) AND (MON$SQL_TEXT CONTAINING 'UPDATE TRAVA_INCORPORACAO' "
+               "OR MON$SQL_TEXT CONTAINING 'INSERT INTO CADDECRETO')",
+               {otherId}))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(processEnded(fund)) << describe(finishProcess(fund));
+    creating.commit();
+  }
+  ProcessResult done = finishProcess(fund);
+  EXPECT_EQ(done.status, 0) << describe(done);
+  EXPECT_EQ(dumpDifferences(expected, dumpBooks(*other)), "");
 }
 
 }  // namespace
