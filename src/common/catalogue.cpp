@@ -15,4 +15,14 @@ bool ColumnExists(db::Connection& db, const std::string& table, const std::strin
       .has_value();
 }
 
+void AddMissingColumn(db::Connection& db, const std::string& table, const std::string& definition) {
+  const std::string column = definition.substr(0, definition.find(' '));
+  if (ColumnExists(db, table, column)) return;
+  try {
+    db.execute("ALTER TABLE " + table + " ADD " + definition);
+  } catch (const db::Error&) {
+    if (!ColumnExists(db, table, column)) throw;
+  }
+}
+
 }  // namespace incorpora

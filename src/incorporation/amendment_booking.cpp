@@ -5,6 +5,7 @@
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/rounding.h"
+#include "common/shared_rows.h"
 #include "incorporation/amendment_messages.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
@@ -55,6 +56,7 @@ class AmendmentWriter {
         {a_.DECRETO});
     if (!first || (*first)[0].isNull() || (*first)[0].asInt() == a_.IE) return a_.DECRETO;
     const std::int64_t companion = a_.DECRETO + kCompanionOffset;
+    LockSharedRegisters(ctx_.dm.Conexao.db());
     Dataset& cds = ds_.cdsCadDecreto;
     ds_.open(cds, "WHERE DECRETO = ?", {companion});
     if (cds.isEmpty()) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/tdm.h"
+#include "common/shared_rows.h"
 #include "incorporation/allocation_search.h"
 #include "incorporation/amendment_booking.h"
 #include "incorporation/amendment_messages.h"
@@ -12,6 +13,7 @@
 #include "incorporation/incorporation_datasets.h"
 #include "interchange/file_set.h"
 #include "interchange/file_set_reader.h"
+#include "platform/db/transaction.h"
 
 namespace incorpora::incorporation {
 
@@ -68,11 +70,8 @@ class DecreeLoop {
   void decree() {
     const std::string number = decrees_.value("DECRETONUM").asText();
     run_.status("Decreto:" + number);
-    ds_.open(ds_.cdsCadDecreto, "WHERE DECRETONUM = ? AND DECRETOTIPO = ?",
-             {decrees_.value("DECRETONUM"), decrees_.value("DECRETOTIPO")});
-    const bool isNew = ds_.cdsCadDecreto.isEmpty();
-    const std::int64_t decreto =
-        isNew ? createDecree() : ds_.cdsCadDecreto.value("DECRETO").asInt();
+    bool isNew = false;
+    const std::int64_t decreto = decreeKey(isNew);
     lines_.setFilter("DECRETO=" + decrees_.value("DECRETO").asText());
     lines_.setFiltered(true);
     lines_.first();
@@ -83,6 +82,20 @@ class DecreeLoop {
       line(decreto, number, present);
       bar_.Position = lines_.recNo();
     }
+  }
+
+  // The city hall's decree of the file's number and kind; a new one when it has none (isNew).
+  // Entities share decrees: another run must not look for the same one meanwhile.
+  std::int64_t decreeKey(bool& isNew) {
+    db::Transaction scope(ctx_.dm.Conexao.db());
+    LockSharedRegisters(ctx_.dm.Conexao.db());
+    ds_.open(ds_.cdsCadDecreto, "WHERE DECRETONUM = ? AND DECRETOTIPO = ?",
+             {decrees_.value("DECRETONUM"), decrees_.value("DECRETOTIPO")});
+    isNew = ds_.cdsCadDecreto.isEmpty();
+    const std::int64_t decreto =
+        isNew ? createDecree() : ds_.cdsCadDecreto.value("DECRETO").asInt();
+    scope.commit();
+    return decreto;
   }
 
   // The decree gets the next free key and is written at once: it stays whatever the answers.

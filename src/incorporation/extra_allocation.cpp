@@ -5,6 +5,7 @@
 
 #include "app/tdm.h"
 #include "common/revenue_codes.h"
+#include "common/shared_rows.h"
 #include "incorporation/allocation_defaults.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/extra_numbering.h"
@@ -193,6 +194,7 @@ class Creation {
 bool CRIA_FICHA_EXTRA(BookingContext& ctx, const ExtraItem& item) {
   try {
     db::Transaction scope(ctx.dm.Conexao.db());
+    LockSharedRegisters(ctx.dm.Conexao.db());
     Creation(ctx.dm, item).run();
     scope.commit();
     return true;

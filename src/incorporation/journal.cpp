@@ -6,6 +6,7 @@
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/frm_aguarde_vista.h"
+#include "common/shared_rows.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
@@ -114,6 +115,7 @@ class JournalMonth {
   // entity's own chart file when it sent one.
   void addAccounts() {
     if (!run_.files->present(interchange::kAccountsFile)) return;
+    LockSharedRegisters(ctx_.dm.Conexao.db());
     std::vector<std::string> missing;
     for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(
              "select distinct balco,titco from condia_tce where DATAE<=? AND UG=? and not exists "

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/tdm.h"
+#include "common/shared_rows.h"
 
 namespace incorpora::incorporation {
 namespace {
@@ -29,7 +30,8 @@ bool AdvanceEntityLocks(app::TDM& dm, std::int64_t empresa, const text::Date& mo
     }
   }
   entity.close();
-  dm.qrAtualiza.ExecSQL(" UPDATE CADCLI SET TRAVA = NULL, TRAVADIARIO = NULL ");
+  // Every entity's run clears the installation-wide locks: two may end at once.
+  UpdateSharedRow(dm.Conexao.db(), " UPDATE CADCLI SET TRAVA = NULL, TRAVADIARIO = NULL ");
   return moved;
 }
 

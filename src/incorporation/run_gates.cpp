@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
+#include "common/catalogue.h"
 #include "common/month_marks.h"
 #include "common/month_names.h"
 #include "incorporation/column_checks.h"
@@ -162,12 +163,8 @@ bool IncorporationRun::settingsExist() {
 }
 
 void IncorporationRun::upgradeSchema() {
-  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATION_FIELDS WHERE "
-                              "RDB$RELATION_NAME='CONFIG' AND RDB$FIELD_NAME='CONTA' "))
-    dm_.qrAtualiza.ExecSQL("ALTER TABLE CONFIG ADD CONTA VARCHAR(16)");
-  if (!dm_.qrAtualiza.OpenOne("SELECT * FROM RDB$RELATION_FIELDS WHERE "
-                              "RDB$RELATION_NAME='DESPES' AND RDB$FIELD_NAME='INCORPORADO' "))
-    dm_.qrAtualiza.ExecSQL("ALTER TABLE DESPES ADD INCORPORADO VARCHAR(1)");
+  AddMissingColumn(dm_.Conexao.db(), "CONFIG", "CONTA VARCHAR(16)");
+  AddMissingColumn(dm_.Conexao.db(), "DESPES", "INCORPORADO VARCHAR(1)");
 }
 
 // Months go in order: a later month that already holds the entity's budget commitments must be

@@ -9,20 +9,16 @@ namespace incorpora::testing {
 namespace {
 
 // A generated key column, and what it is written as.
-enum class Key { Commitment, Order, CreditOrder, Omitted };
+enum class Key { Commitment, Order, CreditOrder, Decree, Omitted };
 
-const std::map<std::string, Key> kKeyColumns = {{"PKEMP", Key::Commitment},
-                                                {"PKEMPA", Key::Commitment},
-                                                {"PKEMPR", Key::Commitment},
-                                                {"ORDPG", Key::Order},
-                                                {"ORDCRE", Key::CreditOrder},
-                                                {"NEMPG", Key::Omitted},
-                                                {"CHEQORD.CHEQORD", Key::Omitted},
-                                                {"RECEIT.NLANC", Key::Omitted},
-                                                {"DESALD.NLANC", Key::Omitted},
-                                                {"ORDCAI.NLANC", Key::Omitted},
-                                                {"CONDIA_TCE.SEQUENCIA", Key::Omitted},
-                                                {"NOTA.NOTA", Key::Omitted}};
+const std::map<std::string, Key> kKeyColumns = {
+    {"PKEMP", Key::Commitment},     {"PKEMPA", Key::Commitment},
+    {"PKEMPR", Key::Commitment},    {"ORDPG", Key::Order},
+    {"ORDCRE", Key::CreditOrder},   {"DECRETO", Key::Decree},
+    {"NEMPG", Key::Omitted},        {"CHEQORD.CHEQORD", Key::Omitted},
+    {"RECEIT.NLANC", Key::Omitted}, {"DESALD.NLANC", Key::Omitted},
+    {"ORDCAI.NLANC", Key::Omitted}, {"CONDIA_TCE.SEQUENCIA", Key::Omitted},
+    {"NOTA.NOTA", Key::Omitted}};
 
 // Where a table's rows belong to a company (the parameter).
 const std::map<std::string, std::string> kCompanyRows = {
@@ -77,6 +73,7 @@ class Dumper {
     describe(Key::Commitment, "SELECT PKEMP, FICHA, DATAE, TPEM, VADEM, CATEC FROM DESPES");
     describe(Key::Order, "SELECT ORDPG, EMPRESA, DATAE, DTPAG, VALOR, CODIF FROM ORDPAG");
     describe(Key::CreditOrder, "SELECT ORDCRE, DTLAN, CONTA, NOME, VALOR FROM ORDCRE");
+    describe(Key::Decree, "SELECT DECRETO, DECRETONUM, DECRETOTIPO FROM CADDECRETO");
   }
 
   std::vector<std::string> tables() {

@@ -10,10 +10,10 @@
 namespace incorpora::testing {
 
 // Every row of a city hall's books, table by table, as sorted text lines: two databases whose
-// dumps are equal hold the same books. Keys the database generates (commitment, order and
-// credit-order numbers, entry sequences) differ between runs that book the same things, so a
-// generated key is written as a description of the row it names, and a number nothing refers to
-// is left out.
+// dumps are equal hold the same books. Keys the database generates (commitment, order,
+// credit-order and decree numbers, entry sequences) differ between runs that book the same
+// things, so a generated key is written as a description of the row it names, and a number
+// nothing refers to is left out.
 using BooksDump = std::map<std::string, std::vector<std::string>>;
 
 BooksDump dumpBooks(db::Connection& cityHall);

@@ -65,6 +65,12 @@ ProcessResult finishProcess(const RunningProcess& process) {
   return result;
 }
 
+bool processEnded(const RunningProcess& process) {
+  siginfo_t info{};
+  waitid(P_PID, process.pid, &info, WEXITED | WNOHANG | WNOWAIT);
+  return info.si_pid != 0;
+}
+
 ProcessResult runProcess(const std::vector<std::string>& argv) {
   return finishProcess(startProcess(argv));
 }

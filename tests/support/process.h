@@ -26,6 +26,8 @@ RunningProcess startProcess(const std::vector<std::string>& argv,
                             const std::vector<std::string>& variables = {});
 // Waits for it to end.
 ProcessResult finishProcess(const RunningProcess& process);
+// Whether it has ended, without waiting for it (finishProcess still collects it).
+bool processEnded(const RunningProcess& process);
 // Both: runs a program to its end.
 ProcessResult runProcess(const std::vector<std::string>& argv);
 
