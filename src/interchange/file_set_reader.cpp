@@ -24,21 +24,6 @@ std::string capitals(std::string name) {
   return name;
 }
 
-// The visible rows of `source` as a dataset of their own, unmodified.
-dataset::Dataset copyVisible(dataset::Dataset& source) {
-  dataset::ChangeLog rows;
-  const int columns = source.fieldCount();
-  for (source.first(); !source.eof(); source.next()) {
-    std::vector<db::Value> values;
-    values.reserve(columns);
-    for (int i = 0; i < columns; ++i) values.push_back(source.value(i));
-    rows.add(std::move(values), dataset::RowStatus::Unmodified);
-  }
-  dataset::Dataset copy;
-  copy.reset(source.fields(), std::move(rows));
-  return copy;
-}
-
 }  // namespace
 
 std::shared_ptr<const FileSet> FileSet::read(const FileSetFolder& folder) {
@@ -86,7 +71,7 @@ const dataset::Dataset& FileSet::rows(const std::string& name) const {
 void FileSet::load(dataset::Dataset& ds, const std::string& name, const std::string& filter,
                    const std::string& indexField, bool descending) const {
   dataset::Dataset copy;
-  filtered(name, filter, [&](dataset::Dataset& source) { copy = copyVisible(source); });
+  filtered(name, filter, [&](dataset::Dataset& source) { copy = source.visibleCopy(); });
   dataset::adoptRows(ds, std::move(copy));
   filterAndIndex(ds, filter, indexField, descending);
 }
@@ -136,7 +121,8 @@ void FileSet::forEach(const std::string& name, const std::string& column,
   const dataset::Dataset& file = rows(name);
   int field = file.findField(column);
   if (field < 0) return;
-  for (const auto id : file.changeLog().natural()) visit(file.changeLog().current(id)[field]);
+  const dataset::ChangeLog& rows = file.changeLog();
+  for (const auto id : rows.natural()) visit(rows.row(id).value(field));
 }
 
 }  // namespace incorpora::interchange

@@ -4,18 +4,18 @@
 
 namespace incorpora::dataset {
 
-ChangeLog::Id ChangeLog::add(std::vector<db::Value> values, RowStatus status) {
+ChangeLog::Id ChangeLog::add(PackedRow values, RowStatus status) {
   return insertAt(natural_.size(), std::move(values), status);
 }
 
-ChangeLog::Id ChangeLog::insertAt(std::size_t at, std::vector<db::Value> values, RowStatus status) {
+ChangeLog::Id ChangeLog::insertAt(std::size_t at, PackedRow values, RowStatus status) {
   Id id = static_cast<Id>(records_.size());
   records_.push_back({std::move(values), {}, status, false});
   natural_.insert(natural_.begin() + static_cast<std::ptrdiff_t>(at), id);
   return id;
 }
 
-void ChangeLog::modify(Id id, std::vector<db::Value> values, bool logged) {
+void ChangeLog::modify(Id id, PackedRow values, bool logged) {
   Record& r = records_[id];
   if (r.dead) return;
   if (logged && r.status == RowStatus::Unmodified) {
@@ -36,14 +36,14 @@ void ChangeLog::remove(Id id, bool logged) {
   r.status = RowStatus::Deleted;
 }
 
-void ChangeLog::settle(Id id, std::vector<db::Value> written) {
+void ChangeLog::settle(Id id, const std::vector<db::Value>& written) {
   Record& r = records_[id];
   if (r.status == RowStatus::Deleted) {
     drop(id);
     return;
   }
-  r.current = std::move(written);
-  r.original.clear();
+  r.current = PackedRow(written);
+  r.original = {};
   r.status = RowStatus::Unmodified;
 }
 
@@ -53,24 +53,25 @@ void ChangeLog::revert(Id id) {
     drop(id);
   } else if (r.status != RowStatus::Unmodified) {
     r.current = std::move(r.original);
-    r.original.clear();
+    r.original = {};
     r.status = RowStatus::Unmodified;
   }
 }
 
-void ChangeLog::correct(Id id, std::vector<db::Value> values) {
-  if (records_[id].status != RowStatus::Deleted) records_[id].current = std::move(values);
+void ChangeLog::correct(Id id, const std::vector<db::Value>& values) {
+  if (records_[id].status != RowStatus::Deleted) records_[id].current = PackedRow(values);
 }
 
-void ChangeLog::rebase(Id id, std::vector<db::Value> current, std::vector<db::Value> original) {
-  records_[id].current = std::move(current);
-  records_[id].original = std::move(original);
+void ChangeLog::rebase(Id id, const std::vector<db::Value>& current,
+                       const std::vector<db::Value>& original) {
+  records_[id].current = PackedRow(current);
+  records_[id].original = PackedRow(original);
 }
 
-void ChangeLog::refresh(Id id, std::vector<db::Value> values) {
+void ChangeLog::refresh(Id id, const std::vector<db::Value>& values) {
   Record& r = records_[id];
-  r.current = std::move(values);
-  r.original.clear();
+  r.current = PackedRow(values);
+  r.original = {};
   r.status = RowStatus::Unmodified;
 }
 
@@ -79,7 +80,7 @@ void ChangeLog::mergeAll() {
     if (records_[id].status == RowStatus::Deleted) {
       drop(id);
     } else {
-      records_[id].original.clear();
+      records_[id].original = {};
       records_[id].status = RowStatus::Unmodified;
     }
   }
@@ -111,8 +112,8 @@ void ChangeLog::drop(Id id) {
   natural_.erase(natural_.begin() + static_cast<std::ptrdiff_t>(naturalPos(id)));
   Record& r = records_[id];
   r.dead = true;
-  r.current.clear();
-  r.original.clear();
+  r.current = {};
+  r.original = {};
 }
 
 }  // namespace incorpora::dataset

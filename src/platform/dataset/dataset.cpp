@@ -110,11 +110,11 @@ void Dataset::checkRow() const {
     throw DatasetError("o conjunto de dados está vazio", DatasetErrorKind::EmptyDataset, about());
 }
 
-const db::Value& Dataset::value(int field) const {
+db::Value Dataset::value(int field) const {
   if (field < 0 || field >= fieldCount()) throw DatasetError("campo fora do conjunto");
   if (state_ != DatasetState::Browse) return buffer_[field];
   checkRow();
-  return log_.current(view_[pos_])[field];
+  return log_.row(view_[pos_]).value(field);
 }
 
 void Dataset::setValue(int field, const db::Value& v) {
@@ -177,16 +177,16 @@ void Dataset::checkUnique() const {
     if (!def.unique) continue;
     std::vector<int> key;
     for (const std::string& field : splitFieldList(def.fields)) key.push_back(fieldIndex(field));
-    auto same = [&](const std::vector<db::Value>& row) {
+    auto same = [&](const PackedRow& row) {
       return std::all_of(key.begin(), key.end(), [&](int f) {
-        return compareKeys(sortKey(row[f], def.caseInsensitive),
+        return compareKeys(sortKey(row.value(f), def.caseInsensitive),
                            sortKey(buffer_[f], def.caseInsensitive)) == 0;
       });
     };
     for (ChangeLog::Id id : log_.natural()) {
       if (log_.status(id) == RowStatus::Deleted || (state_ == DatasetState::Edit && id == editId_))
         continue;
-      if (same(log_.current(id)))
+      if (same(log_.row(id)))
         throw DatasetError(
             "violação de chave: o índice " + def.name + " já tem " + def.fields + " iguais",
             DatasetErrorKind::KeyViolation, about(def.fields));
@@ -327,6 +327,14 @@ void Dataset::reset(std::vector<FieldDef> fields, ChangeLog rows) {
   restoreIndex();
 }
 
+Dataset Dataset::visibleCopy() const {
+  ChangeLog rows;
+  for (std::uint32_t id : view_) rows.add(log_.row(id), RowStatus::Unmodified);
+  Dataset copy;
+  copy.reset(fields_, std::move(rows));
+  return copy;
+}
+
 void Dataset::restoreIndex() {
   try {
     if (!indexName_.empty()) {
@@ -344,14 +352,14 @@ void Dataset::restoreIndex() {
 
 bool Dataset::visible(std::uint32_t id) const {
   if (!log_.live(id) || log_.status(id) == RowStatus::Deleted) return false;
-  return !filtered_ || filter_.matches(log_.current(id));
+  return !filtered_ || filter_.matches(log_.row(id));
 }
 
 std::vector<SortKey> Dataset::keysOf(std::uint32_t id) const {
   std::vector<SortKey> keys;
   keys.reserve(keyColumns_.size());
   for (const KeyColumn& k : keyColumns_)
-    keys.push_back(sortKey(log_.current(id)[k.field], k.caseInsensitive));
+    keys.push_back(sortKey(log_.row(id).value(k.field), k.caseInsensitive));
   return keys;
 }
 
@@ -489,11 +497,12 @@ std::optional<std::size_t> Dataset::search(const std::string& fields,
   }
   auto matches = [&](std::uint32_t id) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      SortKey have = sortKey(log_.current(id)[ids[i]], options.caseInsensitive);
+      db::Value cell = log_.row(id).value(ids[i]);
+      SortKey have = sortKey(cell, options.caseInsensitive);
       if (options.partialKey && i + 1 == ids.size() && wanted[i].kind == SortKey::Kind::Text) {
         if (have.kind == SortKey::Kind::Null) return false;
         if (have.kind != SortKey::Kind::Text)
-          have.text = log_.current(id)[ids[i]].asText(), have.kind = SortKey::Kind::Text;
+          have.text = cell.asText(), have.kind = SortKey::Kind::Text;
         if (have.text.compare(0, wanted[i].text.size(), wanted[i].text) != 0) return false;
       } else if (compareKeys(have, wanted[i]) != 0) {
         return false;
@@ -512,7 +521,7 @@ std::optional<std::size_t> Dataset::search(const std::string& fields,
   if (indexed) {
     auto it = std::lower_bound(view_.begin(), view_.end(), wanted, [&](std::uint32_t id, auto& w) {
       for (std::size_t i = 0; i < ids.size(); ++i) {
-        int c = compareKeys(sortKey(log_.current(id)[ids[i]], options.caseInsensitive), w[i]);
+        int c = compareKeys(sortKey(log_.row(id).value(ids[i]), options.caseInsensitive), w[i]);
         if (c != 0) return (keyColumns_[i].descending ? -c : c) < 0;
       }
       return false;
@@ -540,7 +549,7 @@ std::optional<std::vector<db::Value>> Dataset::lookup(const std::string& keyFiel
   if (!found) return std::nullopt;
   std::vector<db::Value> out;
   for (const std::string& name : splitFieldList(resultFields))
-    out.push_back(log_.current(view_[*found])[fieldIndex(name)]);
+    out.push_back(log_.row(view_[*found]).value(fieldIndex(name)));
   return out;
 }
 

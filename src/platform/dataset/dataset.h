@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dataset/errors.h"
 #include "platform/dataset/change_log.h"
+#include "platform/dataset/errors.h"
 #include "platform/dataset/field.h"
 #include "platform/dataset/filter.h"
 #include "platform/dataset/sort_key.h"
@@ -92,8 +92,8 @@ class Dataset {
   void setRecNo(int recNo);
 
   // ---- the current row (its edit buffer while editing or inserting) ----
-  const db::Value& value(int field) const;
-  const db::Value& value(std::string_view name) const { return value(fieldIndex(name)); }
+  db::Value value(int field) const;
+  db::Value value(std::string_view name) const { return value(fieldIndex(name)); }
   // Only in Edit or Insert state; the value is converted to the field's type.
   void setValue(int field, const db::Value& v);
   void setValue(std::string_view name, const db::Value& v) { setValue(fieldIndex(name), v); }
@@ -121,6 +121,10 @@ class Dataset {
   // to them and the first row becomes current. A filter that does not fit the new fields throws
   // and leaves the dataset as it was; an index that does not fit leaves the natural order.
   void reset(std::vector<FieldDef> fields, ChangeLog rows);
+
+  // The visible rows in the current order as a dataset of its own with these fields, every row
+  // unmodified; the copy shares the rows' stored values. A pending edit is not in it.
+  Dataset visibleCopy() const;
 
   // ---- filter ----
   // Parses and binds at once; throws FilterError and keeps the previous filter.

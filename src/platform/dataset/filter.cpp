@@ -424,12 +424,17 @@ struct Binder {
 
 // ---- evaluation ----
 
-using Row = std::vector<db::Value>;
+// A filter reads rows of values and packed rows alike.
+const db::Value& cellOf(const std::vector<db::Value>& row, int field) { return row[field]; }
+db::Value cellOf(const PackedRow& row, int field) { return row.value(field); }
+bool nullAt(const std::vector<db::Value>& row, int field) { return row[field].isNull(); }
+bool nullAt(const PackedRow& row, int field) { return row.isNull(field); }
 
+template <class Row>
 std::string textOf(const Operand& o, const Row& row) {
   switch (o.kind) {
     case Operand::Kind::Field: {
-      const db::Value& v = row[o.field];
+      decltype(auto) v = cellOf(row, o.field);
       return v.isNull() ? std::string() : v.asText();
     }
     case Operand::Kind::Upper:
@@ -441,15 +446,17 @@ std::string textOf(const Operand& o, const Row& row) {
   }
 }
 
+template <class Row>
 Number numberOf(const Operand& o, const Row& row) {
   if (o.kind != Operand::Kind::Field) return o.number;
-  auto n = toNumber(row[o.field]);
+  auto n = toNumber(cellOf(row, o.field));
   return n ? *n : Number{};
 }
 
+template <class Row>
 text::Timestamp timeOf(const Operand& o, const Row& row) {
   if (o.kind != Operand::Kind::Field) return o.time;
-  const db::Value& v = row[o.field];
+  decltype(auto) v = cellOf(row, o.field);
   switch (v.kind()) {
     case db::Value::Kind::Date:
       return text::Timestamp{v.asDate()};
@@ -460,10 +467,11 @@ text::Timestamp timeOf(const Operand& o, const Row& row) {
   }
 }
 
+template <class Row>
 bool isNullOf(const Operand& o, const Row& row) {
   switch (o.kind) {
     case Operand::Kind::Field:
-      return row[o.field].isNull();
+      return nullAt(row, o.field);
     case Operand::Kind::Upper:
     case Operand::Kind::Lower:
       return isNullOf(*o.arg, row);
@@ -490,6 +498,7 @@ bool holds(Op op, int c) {
   return false;
 }
 
+template <class Row>
 int compareNode(const Node& n, const Row& row) {
   switch (n.mode) {
     case Mode::Number:
@@ -508,6 +517,7 @@ int compareNode(const Node& n, const Row& row) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+template <class Row>
 bool eval(const Node& n, const Row& row) {
   switch (n.kind) {
     case Node::Kind::And:
@@ -559,6 +569,8 @@ Filter Filter::bound(const std::vector<FieldDef>& fields) const {
 bool Filter::matches(const std::vector<db::Value>& row) const {
   return !root_ || eval(*root_, row);
 }
+
+bool Filter::matches(const PackedRow& row) const { return !root_ || eval(*root_, row); }
 
 std::string filterLiteral(const db::Value& value) {
   switch (value.kind()) {

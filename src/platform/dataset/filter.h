@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dataset/field.h"
+#include "platform/dataset/packed_row.h"
 #include "platform/db/value.h"
 
 namespace incorpora::dataset {
@@ -40,6 +41,7 @@ class Filter {
   bool empty() const { return root_ == nullptr; }
   // The row's values in field order; only valid on a bound filter.
   bool matches(const std::vector<db::Value>& row) const;
+  bool matches(const PackedRow& row) const;
 
  private:
   std::string text_;

@@ -210,11 +210,12 @@ class Reader {
 
   void readRows(pugi::xml_node rowdata) {
     const auto& fields = ds_.fields();
+    std::vector<db::Value> values;
     int n = 0;
     for (pugi::xml_node row : rowdata.children("ROW")) {
       ++n;
       Image img;
-      img.values.assign(fields.size(), db::Value());
+      values.assign(fields.size(), db::Value());
       for (pugi::xml_attribute a : row.attributes()) {
         std::string_view name = a.name();
         if (name == "RowState") {
@@ -225,8 +226,9 @@ class Reader {
         if (it == columns_.end())
           fail("linha " + std::to_string(n) + ": coluna desconhecida \"" + shown(name) + "\"",
                a.name());
-        img.values[it->second] = value(it->second, a, n);
+        values[it->second] = value(it->second, a, n);
       }
+      img.values = PackedRow(values);
       images_.push_back(std::move(img));
     }
   }
@@ -297,7 +299,7 @@ class Reader {
   }
 
   struct Image {
-    std::vector<db::Value> values;
+    PackedRow values;
     int state = 0;
   };
 
