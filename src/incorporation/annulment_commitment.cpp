@@ -5,29 +5,44 @@
 
 namespace incorpora::incorporation {
 
+const std::vector<std::string>& annulledClassification() {
+  static const std::vector<std::string> columns{"VINGRUPO", "VINCODIGO",  "CATEGORIA",
+                                                "GRUPO",    "MODALIDADE", "ELEMENTO",
+                                                "DESDOBRO", "TIPO",       "ANO_RESTO"};
+  return columns;
+}
+
+Columns annulmentCommitmentColumns(const AnnulmentCommitment& a,
+                                   const std::optional<Columns>& classification) {
+  Columns row{{"TPEM", "AN"}, {"INCORPORADO", "A"}};
+  if (classification) row.insert(row.end(), classification->begin(), classification->end());
+  row.insert(row.end(), {{"EVGRUPO", "001"},
+                         {"EVCODIGO", "001"},
+                         {"FICHA", a.ficha},
+                         {"VADEM", -a.value},
+                         {"ANULA", -a.value},
+                         {"SUBEM", 0},
+                         {"CODIF", a.codif},
+                         {"DATAE", a.date},
+                         {"VENCI", a.date},
+                         {"VAPAG", text::Currency()},
+                         {"LICIT", "DISPENSA"},
+                         {"PRODU", a.history}});
+  return row;
+}
+
 void fillAnnulmentCommitment(app::TDM& dm, dataset::Dataset& cds, const AnnulmentCommitment& a) {
-  cds.setValue("TPEM", "AN");
-  cds.setValue("INCORPORADO", "A");
+  std::optional<Columns> classification;
   if (auto origin = dm.qrAtualiza.OpenOne(
           "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,TIPO,ANO_RESTO "
           "FROM DESPES WHERE PKEMP=?",
           {a.annulled})) {
-    for (const char* column : {"VINGRUPO", "VINCODIGO", "CATEGORIA", "GRUPO", "MODALIDADE",
-                               "ELEMENTO", "DESDOBRO", "TIPO", "ANO_RESTO"})
-      cds.setValue(column, (*origin)[column]);
+    classification.emplace();
+    for (const std::string& column : annulledClassification())
+      classification->emplace_back(column, (*origin)[column]);
   }
-  cds.setValue("EVGRUPO", "001");
-  cds.setValue("EVCODIGO", "001");
-  cds.setValue("FICHA", a.ficha);
-  cds.setValue("VADEM", -a.value);
-  cds.setValue("ANULA", -a.value);
-  cds.setValue("SUBEM", 0);
-  cds.setValue("CODIF", a.codif);
-  cds.setValue("DATAE", a.date);
-  cds.setValue("VENCI", a.date);
-  cds.setValue("VAPAG", 0);
-  cds.setValue("LICIT", "DISPENSA");
-  cds.setValue("PRODU", a.history);
+  for (const auto& [name, value] : annulmentCommitmentColumns(a, classification))
+    cds.setValue(name, value);
 }
 
 }  // namespace incorpora::incorporation

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "incorporation/table_writer.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 
@@ -24,6 +27,14 @@ struct AnnulmentCommitment {
   text::Date date;
   std::string history;  // PRODU
 };
+
+// The reduced commitment's columns an annulment copies.
+const std::vector<std::string>& annulledClassification();
+
+// The columns an annulment writes, new or rewritten; the classification only when the reduced
+// commitment was found.
+Columns annulmentCommitmentColumns(const AnnulmentCommitment& a,
+                                   const std::optional<Columns>& classification);
 
 // Fills the row being edited or appended in cds (the form's cdsDespes) as that annulment,
 // with the reduced commitment's classification.
