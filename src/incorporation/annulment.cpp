@@ -23,7 +23,8 @@ using text::Currency;
 using text::Date;
 
 // Everything the annulment reads, in one statement: the annulled commitment, the allocation's
-// company, what an earlier run of the month left and the orders of earlier payment annulments.
+// company, what an earlier run of the month left, and the orders of earlier payment annulments
+// with the latest one's movements.
 const char* const kFacts =
     "SELECT D.VINGRUPO, D.VINCODIGO, D.CATEGORIA, D.GRUPO, D.MODALIDADE, D.ELEMENTO, D.DESDOBRO, "
     "D.TIPO, D.ANO_RESTO, D.PKEMP, D.CATEC, D.NEMPG, "
@@ -35,9 +36,11 @@ const char* const kFacts =
     "1, 0) LATER, "
     "IIF(EXISTS(SELECT 1 FROM DESSUB S WHERE S.NUMSUB = 2 AND S.PKEMP = ?), 1, 0) INSTALLMENT, "
     "IIF(EXISTS(SELECT 1 FROM VIEWLIQ L WHERE L.NUMSUB = 2 AND L.PKEMP = ?), 1, 0) LIQUIDATION, "
-    "(SELECT COUNT(*) FROM SUBORD O WHERE O.PKEMP = ? AND O.NUMSUB = 2) ORDERS, "
-    "(SELECT MAX(O.ORDPG) FROM SUBORD O WHERE O.PKEMP = ? AND O.NUMSUB = 2) ORDPG "
-    "FROM RDB$DATABASE LEFT JOIN DESPES D ON D.PKEMP = ?";
+    "O.ORDERS, O.ORDPG, "
+    "(SELECT COUNT(*) FROM CHEQORD C WHERE C.ORDPG = O.ORDPG) MOVEMENTS, "
+    "(SELECT MIN(C.CHEQORD) FROM CHEQORD C WHERE C.ORDPG = O.ORDPG) MOVEMENT "
+    "FROM (SELECT COUNT(*) ORDERS, MAX(ORDPG) ORDPG FROM SUBORD WHERE PKEMP = ? AND NUMSUB = 2) O "
+    "LEFT JOIN DESPES D ON D.PKEMP = ?";
 
 Date parseDate(const std::string& data) {
   std::optional<Date> date = ParseDate(data);
@@ -83,7 +86,7 @@ class Annulment {
   AnnulmentFound read() {
     const db::Value k = pkemp();
     auto row = ctx_.dm.qrAtualiza.OpenOne(
-        kFacts, {request_.ficha, request_.date, k, request_.date, k, k, k, k, k, k});
+        kFacts, {request_.ficha, request_.date, k, request_.date, k, k, k, k, k});
     AnnulmentFound found;
     if (!row) return found;
     const db::Row& r = *row;
@@ -101,6 +104,9 @@ class Annulment {
     found.liquidation = r["LIQUIDATION"].asInt() == 1;
     orders_ = r["ORDERS"].asInt();
     if (!r["ORDPG"].isNull()) order_ = r["ORDPG"].asInt();
+    // Several movements are read again, in their order, as they are rewritten.
+    if (r["MOVEMENTS"].asInt() == 0) movements_.emplace();
+    if (r["MOVEMENTS"].asInt() == 1) movements_ = Movements{r["MOVEMENT"].asInt()};
     return found;
   }
 
@@ -141,7 +147,9 @@ class Annulment {
     }
     bool created = order != order_;
     if (created && !linkOrder(ctx_, *order, pkemp(), 2, true)) showOrderRefused(order);
-    if (!writeMovements(ctx_, *order, conta_, contad_, request_.date, amount, created))
+    std::optional<Movements> known = movements_;
+    if (created) known.emplace();
+    if (!writeMovements(ctx_, *order, conta_, contad_, request_.date, amount, known))
       showOrderRefused(order);
   }
 
@@ -192,6 +200,7 @@ class Annulment {
   bool later_ = false;  // annulments of the commitment dated after this one
   std::int64_t orders_ = 0;
   std::optional<std::int64_t> order_;
+  std::optional<Movements> movements_;  // order_'s, when there is at most one
 };
 
 }  // namespace
