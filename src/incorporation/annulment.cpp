@@ -34,6 +34,8 @@ const char* const kFacts =
     // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
     "IIF(EXISTS(SELECT 1 FROM DESPES N WHERE N.DATAE + 0 > ? AND N.PKEMPA = ? AND N.TPEM = 'AN'), "
     "1, 0) LATER, "
+    "IIF(EXISTS(SELECT 1 FROM DESSUB S WHERE S.NUMSUB = 1 AND S.PKEMP = ? AND S.VADEM IS "
+    "DISTINCT FROM 0), 1, 0) FIRST_INSTALLMENT, "
     "IIF(EXISTS(SELECT 1 FROM DESSUB S WHERE S.NUMSUB = 2 AND S.PKEMP = ?), 1, 0) INSTALLMENT, "
     "IIF(EXISTS(SELECT 1 FROM VIEWLIQ L WHERE L.NUMSUB = 2 AND L.PKEMP = ?), 1, 0) LIQUIDATION, "
     "O.ORDERS, O.ORDPG, "
@@ -86,7 +88,7 @@ class Annulment {
   AnnulmentFound read() {
     const db::Value k = pkemp();
     auto row = ctx_.dm.qrAtualiza.OpenOne(
-        kFacts, {request_.ficha, request_.date, k, request_.date, k, k, k, k, k});
+        kFacts, {request_.ficha, request_.date, k, request_.date, k, k, k, k, k, k});
     AnnulmentFound found;
     if (!row) return found;
     const db::Row& r = *row;
@@ -100,6 +102,7 @@ class Annulment {
     empresa_ = orZero(r["EMPRESA"]);
     if (!r["ANNULMENT"].isNull()) found.commitment = r["ANNULMENT"].asInt();
     later_ = r["LATER"].asInt() == 1;
+    found.firstInstallment = r["FIRST_INSTALLMENT"].asInt() == 1;
     found.installment = r["INSTALLMENT"].asInt() == 1;
     found.liquidation = r["LIQUIDATION"].asInt() == 1;
     orders_ = r["ORDERS"].asInt();

@@ -42,7 +42,7 @@ AnnulmentRows annulmentRows(const AnnulmentRequest& request, const AnnulmentFoun
   AnnulmentRows rows;
   if (positive(request.paid)) rows.installment = installment(request, found.installment);
   if (!isZero(request.liquidated)) {
-    rows.zeroUnpaidInstallment = isZero(request.paid);
+    rows.zeroUnpaidInstallment = isZero(request.paid) && found.firstInstallment;
     rows.liquidation = liquidation(request, found.liquidation);
   }
   rows.rewritten = found.commitment;

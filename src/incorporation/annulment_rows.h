@@ -20,8 +20,10 @@ struct AnnulmentRequest {
 };
 
 // What an earlier run left of this annulment: the annulling installment and liquidation
-// (NUMSUB 2) and this month's "AN" commitment; and the annulled commitment's classification.
+// (NUMSUB 2) and this month's "AN" commitment; the annulled commitment's classification, and
+// whether its first installment holds an amount.
 struct AnnulmentFound {
+  bool firstInstallment = false;
   bool installment = false;
   bool liquidation = false;
   std::optional<std::int64_t> commitment;

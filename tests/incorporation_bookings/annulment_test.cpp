@@ -225,30 +225,40 @@ TEST_F(Annulment, AnAnnulmentRunsAtMostTwelveStatements) {
   EXPECT_TRUE(messageTexts().empty());
 }
 
-// Each annulling row the database refuses is shown with the database's words after its box; the
-// other annulments are still written.
-TEST_F(Annulment, ARefusedAnnullingRowIsShownAndTheOthersAreWritten) {
+// Each annulling installment the database refuses is shown with the database's words after its
+// box; the other annulments are still written. A first installment already at 0 is not
+// written again.
+TEST_F(Annulment, ARefusedAnnullingInstallmentIsShownAndTheOthersAreWritten) {
   struct Case {
     const char* name;
-    const char* refused;  // the trigger's condition
     Balances open;
-    Situation left;  // at the end of February
-    std::vector<std::string> boxes;
+    const char* unpaid;   // the first installment's amount set at the city hall, if any
+    const char* refused;  // the trigger's condition
+    Situation left;       // at the end of February
+    const char* box;      // nullptr: none
   };
   const std::vector<Case> cases = {
       {"payment",
-       "NEW.NUMSUB = 2 AND NEW.DATAE = '2018-02-28'",
        {"500.00", "300.00", "200.00"},
+       nullptr,
+       "NEW.NUMSUB = 2 AND NEW.DATAE = '2018-02-28'",
        sit("0.00", "0.00", "200.00"),
-       {"Atenção:<ERRO FICHA   %> 3.3.90.39.99\rVALOR PARA ANULAR DE PAGAMENTOS :    -200,00\r"}},
+       "Atenção:<ERRO FICHA   %> 3.3.90.39.99\rVALOR PARA ANULAR DE PAGAMENTOS :    -200,00\r"},
       {"unpaid installment",
-       "NEW.NUMSUB = 1 AND NEW.VADEM = 0",
        {"500.00", "300.00", "0.00"},
+       "100.00",
+       "NEW.NUMSUB = 1",
        sit("0.00", "0.00", "0.00"),
-       {"Atenção:<ERRO FICHA   %> \rVALOR PARA ZERAR DA PARCELA :    -300,00\r"}},
+       "Atenção:<ERRO FICHA   %> \rVALOR PARA ZERAR DA PARCELA :    -300,00\r"},
+      {"unpaid installment at 0",
+       {"500.00", "300.00", "0.00"},
+       nullptr,
+       "NEW.NUMSUB = 1",
+       sit("0.00", "0.00", "0.00"),
+       nullptr},
   };
   auto allocations = budgetAllocations();
-  ASSERT_GE(allocations.size(), cases.size() + 1);
+  ASSERT_GE(allocations.size(), cases.size());
   db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -256,6 +266,12 @@ TEST_F(Annulment, ARefusedAnnullingRowIsShownAndTheOthersAreWritten) {
     const std::string& ficha = allocations[i];
     book("OR", ficha, 1, c.open.e, c.open.l, c.open.p);
     std::int64_t pkemp = january(ficha);
+    if (c.unpaid) {
+      db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+      db_->execute("UPDATE DESSUB SET VADEM = ? WHERE PKEMP = ? AND NUMSUB = 1",
+                   {money(c.unpaid), pkemp});
+      db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-01-31' WHERE EMPRESA = 2");
+    }
     db_->execute(std::string("CREATE OR ALTER TRIGGER TESTE_RECUSA FOR DESSUB BEFORE INSERT OR "
                              "UPDATE AS BEGIN IF (") +
                  c.refused + ") THEN EXCEPTION TESTE_RECUSA; END");
@@ -264,13 +280,17 @@ TEST_F(Annulment, ARefusedAnnullingRowIsShownAndTheOthersAreWritten) {
     annul(ficha, pkemp, 2, sit(c.open.e, c.open.l, c.open.p));
     db_->execute("DROP TRIGGER TESTE_RECUSA");
     auto texts = messageTexts();
-    ASSERT_EQ(texts.size(), c.boxes.size());
-    std::string box = c.boxes[0];
+    EXPECT_EQ(situation(ficha, monthEndDate(2)), c.left);
+    EXPECT_EQ(annulments(pkemp).size(), 1u);
+    if (!c.box) {
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    std::string box = c.box;
     box.replace(box.find('%'), 1, ficha);
     EXPECT_TRUE(texts[0].starts_with(box + kTail + "\r")) << texts[0];
     EXPECT_NE(texts[0].find("recusado"), std::string::npos);
-    EXPECT_EQ(situation(ficha, monthEndDate(2)), c.left);
-    ASSERT_EQ(annulments(pkemp).size(), 1u);
   }
 }
 
