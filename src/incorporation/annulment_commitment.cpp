@@ -1,7 +1,6 @@
 #include "incorporation/annulment_commitment.h"
 
 #include "app/tdm.h"
-#include "platform/dataset/dataset.h"
 
 namespace incorpora::incorporation {
 
@@ -31,18 +30,16 @@ Columns annulmentCommitmentColumns(const AnnulmentCommitment& a,
   return row;
 }
 
-void fillAnnulmentCommitment(app::TDM& dm, dataset::Dataset& cds, const AnnulmentCommitment& a) {
-  std::optional<Columns> classification;
-  if (auto origin = dm.qrAtualiza.OpenOne(
-          "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,TIPO,ANO_RESTO "
-          "FROM DESPES WHERE PKEMP=?",
-          {a.annulled})) {
-    classification.emplace();
-    for (const std::string& column : annulledClassification())
-      classification->emplace_back(column, (*origin)[column]);
-  }
-  for (const auto& [name, value] : annulmentCommitmentColumns(a, classification))
-    cds.setValue(name, value);
+std::optional<Columns> annulledClassificationOf(app::TDM& dm, std::int64_t pkemp) {
+  auto origin = dm.qrAtualiza.OpenOne(
+      "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,TIPO,ANO_RESTO "
+      "FROM DESPES WHERE PKEMP=?",
+      {pkemp});
+  if (!origin) return std::nullopt;
+  Columns classification;
+  for (const std::string& column : annulledClassification())
+    classification.emplace_back(column, (*origin)[column]);
+  return classification;
 }
 
 }  // namespace incorpora::incorporation

@@ -12,9 +12,6 @@
 namespace incorpora::app {
 class TDM;
 }
-namespace incorpora::dataset {
-class Dataset;
-}
 
 namespace incorpora::incorporation {
 
@@ -36,8 +33,7 @@ const std::vector<std::string>& annulledClassification();
 Columns annulmentCommitmentColumns(const AnnulmentCommitment& a,
                                    const std::optional<Columns>& classification);
 
-// Fills the row being edited or appended in cds (the form's cdsDespes) as that annulment,
-// with the reduced commitment's classification.
-void fillAnnulmentCommitment(app::TDM& dm, dataset::Dataset& cds, const AnnulmentCommitment& a);
+// The reduced commitment's classification as the database holds it; nothing when it is gone.
+std::optional<Columns> annulledClassificationOf(app::TDM& dm, std::int64_t pkemp);
 
 }  // namespace incorpora::incorporation
