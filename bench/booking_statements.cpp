@@ -1,6 +1,7 @@
 // The statements one budget commitment booking runs, by kind: month 1 (nothing booked yet),
 // month 2 (month 1's commitment there and annulled) and month 2 again (its own commitment
-// there). Prints each kind's count and, with "-v", every statement text.
+// there); and those of month 1's annulment at the end of month 2, first and again. Prints each
+// kind's count and, with "-v", every statement text.
 // Usage: bench_booking_statements [-v]
 #include <unistd.h>
 
@@ -113,8 +114,12 @@ int main(int argc, char** argv) {
           "'P'",
           {ficha});
       text::Currency one = text::Currency::fromInt(1);
-      incorporation::GERAANULACAO(ctx, std::to_string(ficha), "5001-7", (*january)[0].asInt(),
-                                  one * 100, one * 60, one * 30, monthEnd(2), 1, 1);
+      for (const char* name : {"annulment (paid, liquidated)", "annulment again"}) {
+        before = db::statement_counts::snapshot();
+        incorporation::GERAANULACAO(ctx, std::to_string(ficha), "5001-7", (*january)[0].asInt(),
+                                    one * 100, one * 60, one * 30, monthEnd(2), 1, 1);
+        if (counted) print(name, since(before), verbose);
+      }
       before = db::statement_counts::snapshot();
       book(ficha, 2);
       if (counted) print("month 2 (month 1 annulled)", since(before), verbose);

@@ -3,212 +3,207 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/application.h"
 #include "app/tdm.h"
+#include "app/write_error.h"
 #include "common/dates.h"
-#include "common/rounding.h"
-#include "incorporation/annulment_commitment.h"
+#include "incorporation/annulment_rows.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
-#include "incorporation/incorporation_datasets.h"
+#include "incorporation/booking_writers.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
-#include "platform/db/transaction.h"
+#include "platform/ui/message.h"
 
 namespace incorpora::incorporation {
 
 namespace {
 
-using dataset::Dataset;
 using text::Currency;
 using text::Date;
 
-const char* const kClassification =
-    "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,CATEC,TIPO,ANO_RESTO "
-    "FROM DESPES WHERE PKEMP=?";
+// Everything the annulment reads, in one statement: the annulled commitment, the allocation's
+// company, what an earlier run of the month left, and the orders of earlier payment annulments
+// with the latest one's movements.
+const char* const kFacts =
+    "SELECT D.VINGRUPO, D.VINCODIGO, D.CATEGORIA, D.GRUPO, D.MODALIDADE, D.ELEMENTO, D.DESDOBRO, "
+    "D.TIPO, D.ANO_RESTO, D.PKEMP, D.CATEC, D.NEMPG, "
+    "(SELECT FIRST 1 A.EMPRESA FROM DESDIS A WHERE A.FICHA = ?) EMPRESA, "
+    "(SELECT FIRST 1 N.PKEMP FROM DESPES N WHERE N.DATAE = ? AND N.PKEMPA = ? AND N.TPEM = 'AN') "
+    "ANNULMENT, "
+    // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
+    "IIF(EXISTS(SELECT 1 FROM DESPES N WHERE N.DATAE + 0 > ? AND N.PKEMPA = ? AND N.TPEM = 'AN'), "
+    "1, 0) LATER, "
+    "IIF(EXISTS(SELECT 1 FROM DESSUB S WHERE S.NUMSUB = 1 AND S.PKEMP = ? AND S.VADEM IS "
+    "DISTINCT FROM 0), 1, 0) FIRST_INSTALLMENT, "
+    "IIF(EXISTS(SELECT 1 FROM DESSUB S WHERE S.NUMSUB = 2 AND S.PKEMP = ?), 1, 0) INSTALLMENT, "
+    "IIF(EXISTS(SELECT 1 FROM VIEWLIQ L WHERE L.NUMSUB = 2 AND L.PKEMP = ?), 1, 0) LIQUIDATION, "
+    "O.ORDERS, O.ORDPG, "
+    "(SELECT COUNT(*) FROM CHEQORD C WHERE C.ORDPG = O.ORDPG) MOVEMENTS, "
+    "(SELECT MIN(C.CHEQORD) FROM CHEQORD C WHERE C.ORDPG = O.ORDPG) MOVEMENT "
+    "FROM (SELECT COUNT(*) ORDERS, MAX(ORDPG) ORDPG FROM SUBORD WHERE PKEMP = ? AND NUMSUB = 2) O "
+    "LEFT JOIN DESPES D ON D.PKEMP = ?";
 
-bool positive(Currency value) { return RoundToDecimals(2, value) > Currency(); }
-bool isZero(Currency value) { return RoundToDecimals(2, value).isZero(); }
+Date parseDate(const std::string& data) {
+  std::optional<Date> date = ParseDate(data);
+  if (!date) throw std::invalid_argument("'" + data + "' is not a valid date");
+  return *date;
+}
 
+std::int64_t orZero(const db::Value& v) { return v.isNull() ? 0 : v.asInt(); }
+
+// Reads what the annulment needs, builds its rows as a value and saves them with one writer per
+// table. Each write is one statement, refused whole: a refused step leaves nothing behind
+// without a savepoint of its own.
 class Annulment {
  public:
-  Annulment(BookingContext& ctx, const std::string& ficha, const std::string& conta,
-            std::int64_t pkemp, Currency vadem, Currency valiq, Currency vapag,
-            const std::string& data, std::int64_t codif, std::int64_t contad)
+  // `ficha` as the caller wrote it, for the boxes.
+  Annulment(BookingContext& ctx, AnnulmentRequest request, std::string ficha, std::string conta,
+            std::int64_t contad)
       : ctx_(ctx),
-        ds_(ctx.datasets),
-        fichaText_(ficha),
-        ficha_(std::stoll(ficha)),
-        conta_(conta),
-        pkemp_(pkemp),
-        vadem_(vadem),
-        valiq_(valiq),
-        vapag_(vapag),
-        codif_(codif),
-        contad_(contad) {
-    std::optional<Date> date = ParseDate(data);
-    if (!date) throw std::invalid_argument("'" + data + "' is not a valid date");
-    date_ = *date;
-  }
-
-  void prepare() {
-    empresa_ = allocationCompany(ctx_, ficha_);
-    ds_.openDespes(pkemp_);
-  }
+        writers_(ctx.dm.Conexao.db()),
+        unpaidInstallments_(ctx.dm.Conexao.db(), "DESSUB", {"PKEMP", "NUMSUB", "VAPAG"}),
+        request_(request),
+        fichaText_(std::move(ficha)),
+        conta_(std::move(conta)),
+        contad_(contad) {}
 
   void run() {
-    std::optional<std::int64_t> order = reopenOrders();
-    if (positive(vapag_)) annulPayment(order);
-    bool annulled = ctx_.dm.qrAtualiza
-                        .OpenOne(
-                            "SELECT PKEMP,NUMSUB,NUMSUBA,SUBEMPENHADO FROM VIEWLIQ WHERE "
-                            "NUMSUB=2  AND  PKEMP=?",
-                            {pkemp_})
-                        .has_value();
-    if (!isZero(valiq_)) {
-      if (isZero(vapag_)) zeroUnpaidInstallment();
-      annulLiquidation(annulled);
-    }
-    annulCommitment();
-    // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
-    ctx_.dm.qrAtualiza.ExecSQL(
-        "UPDATE DESPES SET VADEM=0 WHERE DATAE+0>? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
+    AnnulmentFound found = read();
+    reopenOrders();
+    AnnulmentRows rows = annulmentRows(request_, found);
+    if (rows.installment) savePayment(*rows.installment);
+    if (rows.zeroUnpaidInstallment) zeroUnpaidInstallment();
+    if (rows.liquidation) saveLiquidation(*rows.liquidation);
+    saveCommitment(rows.commitment, found.commitment);
+    if (later_)
+      ctx_.dm.qrAtualiza.ExecSQL(
+          "UPDATE DESPES SET VADEM=0 WHERE DATAE+0>? AND PKEMPA=? AND TPEM='AN'",
+          {request_.date, pkemp()});
   }
 
  private:
-  // Reopens the orders of earlier payment annulments; the last is the one to rewrite.
-  std::optional<std::int64_t> reopenOrders() {
-    std::optional<std::int64_t> last;
+  std::int64_t pkemp() const { return request_.annulled; }
+
+  AnnulmentFound read() {
+    const db::Value k = pkemp();
+    auto row = ctx_.dm.qrAtualiza.OpenOne(
+        kFacts, {request_.ficha, request_.date, k, request_.date, k, k, k, k, k, k});
+    AnnulmentFound found;
+    if (!row) return found;
+    const db::Row& r = *row;
+    if (!r["PKEMP"].isNull()) {
+      found.classification.emplace();
+      for (const std::string& column : annulledClassification())
+        found.classification->emplace_back(column, r[column]);
+      catec_ = r["CATEC"].isNull() ? std::string() : r["CATEC"].asText();
+      nempg_ = orZero(r["NEMPG"]);
+    }
+    empresa_ = orZero(r["EMPRESA"]);
+    if (!r["ANNULMENT"].isNull()) found.commitment = r["ANNULMENT"].asInt();
+    later_ = r["LATER"].asInt() == 1;
+    found.firstInstallment = r["FIRST_INSTALLMENT"].asInt() == 1;
+    found.installment = r["INSTALLMENT"].asInt() == 1;
+    found.liquidation = r["LIQUIDATION"].asInt() == 1;
+    orders_ = r["ORDERS"].asInt();
+    if (!r["ORDPG"].isNull()) order_ = r["ORDPG"].asInt();
+    // Several movements are read again, in their order, as they are rewritten.
+    if (r["MOVEMENTS"].asInt() == 0) movements_.emplace();
+    if (r["MOVEMENTS"].asInt() == 1) movements_ = Movements{r["MOVEMENT"].asInt()};
+    return found;
+  }
+
+  // Reopens the orders of earlier payment annulments; the latest is the one to rewrite.
+  void reopenOrders() {
+    if (orders_ == 1) return reopenOrder(ctx_, *order_);
+    if (orders_ == 0) return;
     for (db::ResultSet rs =
-             ctx_.dm.qraux.Open("SELECT ORDPG FROM SUBORD WHERE PKEMP=? AND NUMSUB=2", {pkemp_});
-         rs.next();) {
-      last = rs[0].asInt();
-      reopenOrder(ctx_, *last);
-    }
-    return last;
+             ctx_.dm.qraux.Open("SELECT ORDPG FROM SUBORD WHERE PKEMP=? AND NUMSUB=2", {pkemp()});
+         rs.next();)
+      reopenOrder(ctx_, rs[0].asInt());
   }
 
-  std::string category() {
-    auto row = ctx_.dm.qrAtualiza.OpenOne(kClassification, {pkemp_});
-    return row ? (*row)["CATEC"].asText() : std::string();
+  // Rewrites the row when there is one, else inserts it.
+  WriteResult save(TableWriter& writer, const std::vector<db::Value>& key, const KeyedRow& row) {
+    if (row.there) {
+      WriteResult rewritten = writer.update(key, row.columns);
+      if (!rewritten.ok() || rewritten.rows > 0) return rewritten;
+    }
+    Columns columns = row.added;
+    columns.insert(columns.end(), row.columns.begin(), row.columns.end());
+    return writer.insert(columns);
   }
 
-  void annulPayment(std::optional<std::int64_t> order) {
-    Dataset& cds = ds_.cdsDessub;
-    ds_.open(cds, "WHERE NUMSUB=2  AND  PKEMP=?", {pkemp_});
-    if (cds.isEmpty()) {
-      cds.append();
-      cds.setValue("PKEMP", pkemp_);
-      cds.setValue("NUMLIQ", 1);
-    } else {
-      cds.edit();
-    }
-    std::string catec = category();
-    cds.setValue("NUMSUBA", 1);
-    cds.setValue("NUMSUB", 2);
-    cds.setValue("PARCELA", 2);
-    cds.setValue("VADEM", -vapag_);
-    cds.setValue("ANULA", -vapag_);
-    cds.setValue("DATAE", date_);
-    cds.setValue("VENCI", date_);
-    cds.setValue("VAPAG", 0);
-    cds.setValue("PRODU",
-                 "Anulação de pagamentos dos meses anterior para incorporação do mes atual!");
-    cds.post();
-    ds_.MERRO.clear();
-    if (!applyStep(cds, 0))
-      ctx_.ui.showMessage(paymentAnnulmentRefused(fichaText_, catec, vapag_, ds_.MERRO));
-
-    std::optional<std::int64_t> written =
-        writeOrder(ctx_, order, {codif_, empresa_, date_, -vapag_});
-    if (!written) {
+  // The order is written in its final state, paid; an order of an earlier run keeps its link.
+  void savePayment(const KeyedRow& installment) {
+    WriteResult written = save(writers_.installments, {pkemp(), 2}, installment);
+    if (!written.ok())
+      ctx_.ui.showMessage(
+          paymentAnnulmentRefused(fichaText_, catec_, request_.paid, written.message()));
+    Currency amount = -request_.paid;
+    std::optional<std::int64_t> order =
+        writeOrder(ctx_, order_, {request_.codif, empresa_, request_.date, amount}, true);
+    if (!order) {
       // Without its order the payment annulment stops here; the other annulments go on.
-      showOrderRefused(order);
+      showOrderRefused(order_);
       return;
     }
-    if (!linkOrder(ctx_, *written, ds_.cdsDespes.value("PKEMP").asInt(), 2))
-      showOrderRefused(written);
-    if (!writeMovements(ctx_, *written, conta_, contad_, date_, -vapag_)) showOrderRefused(written);
-    markOrder(ctx_, *written, true, date_);
+    bool created = order != order_;
+    if (created && !linkOrder(ctx_, *order, pkemp(), 2, true)) showOrderRefused(order);
+    std::optional<Movements> known = movements_;
+    if (created) known.emplace();
+    if (!writeMovements(ctx_, *order, conta_, contad_, request_.date, amount, known))
+      showOrderRefused(order);
   }
 
   void zeroUnpaidInstallment() {
-    Dataset& cds = ds_.cdsDessub;
-    ds_.open(cds, "WHERE NUMSUB=1 AND VAPAG=0  AND  PKEMP=?", {pkemp_});
-    if (cds.isEmpty()) return;
-    cds.edit();
-    cds.setValue("VADEM", 0);
-    cds.post();
-    ds_.MERRO.clear();
-    if (!applyStep(cds, 0))
-      ctx_.ui.showMessage(installmentZeroingRefused(fichaText_, valiq_, ds_.MERRO));
+    WriteResult written =
+        unpaidInstallments_.update({pkemp(), 1, Currency()}, {{"VADEM", Currency()}});
+    if (!written.ok())
+      ctx_.ui.showMessage(
+          installmentZeroingRefused(fichaText_, request_.liquidated, written.message()));
   }
 
-  void annulLiquidation(bool annulled) {
-    Dataset& cds = ds_.CdsLiq;
-    ds_.open(cds, "WHERE NUMSUB=2  AND  PKEMP=?", {pkemp_});
-    if (annulled && !cds.isEmpty()) {
-      cds.edit();
-    } else {
-      cds.append();
-      cds.setValue("PKEMP", pkemp_);
-    }
+  void saveLiquidation(const KeyedRow& liquidation) {
     ctx_.dm.qrAtualiza.ExecSQL(
-        "UPDATE viewliq SET SUBEMPENHADO=0 WHERE NUMSUB=1 AND VADEM>=0 AND PKEMP=?", {pkemp_});
-    std::string catec = category();
-    Currency amount = RoundToDecimals(2, -valiq_);
-    cds.setValue("NUMSUBA", 1);
-    cds.setValue("NUMSUB", 2);
-    cds.setValue("VADEM", amount);
-    cds.setValue("ANULA", amount);
-    cds.setValue("DATAE", date_);
-    cds.setValue("VENCI", date_);
-    cds.setValue("VAPAG", 0);
-    cds.setValue("PRODU",
-                 "Anulação de LIQUIDAÇÃO dos meses anterior para incorporação do mes atual!");
-    cds.post();
-    ds_.MERRO.clear();
-    if (!applyStep(cds, 0))
-      ctx_.ui.showMessage(liquidationAnnulmentRefused(fichaText_, catec, valiq_, ds_.MERRO));
+        "UPDATE viewliq SET SUBEMPENHADO=0 WHERE NUMSUB=1 AND VADEM>=0 AND PKEMP=?", {pkemp()});
+    WriteResult written = save(writers_.liquidations, {pkemp(), 2}, liquidation);
+    if (written.ok()) return;
+    ctx_.ui.showMessage(ui::plainMessage(written.message()));
+    ctx_.ui.showMessage(
+        liquidationAnnulmentRefused(fichaText_, catec_, request_.liquidated, written.message()));
   }
 
   // One "AN" commitment per annulled commitment and month, rewritten on a re-run.
-  void annulCommitment() {
-    Dataset& cds = ds_.cdsDespes;
-    auto earlier = ctx_.dm.qrAtualiza.OpenOne(
-        "SELECT PKEMP FROM DESPES WHERE DATAE=? AND  PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
-    ds_.openDespes(earlier ? (*earlier)[0].asInt() : -1);
-    if (cds.isEmpty()) {
-      cds.append();
-      cds.setValue("PKEMPA", pkemp_);
-    } else {
-      cds.edit();
-    }
-    fillAnnulmentCommitment(
-        ctx_.dm, cds,
-        {pkemp_, ficha_, vadem_, codif_, date_,
-         "Anulação de empenhos dos meses anterior para incorporação do mes atual!"});
-    cds.post();
-    if (applyStep(cds, -1)) return;
-    auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});
+  void saveCommitment(const KeyedRow& commitment, std::optional<std::int64_t> rewritten) {
+    WriteResult written = save(writers_.commitments, {rewritten.value_or(0)}, commitment);
+    if (written.ok()) return;
+    // Reported as the write fails and again as it is reconciled.
+    for (int i = 0; i < 2; ++i)
+      written.report([this](const std::exception& e) { app::ReportWriteError(ctx_.dm.app(), e); });
     ctx_.ui.showMessage(
-        commitmentAnnulmentRefused(fichaText_, row ? (*row)[0].asInt() : 0, pkemp_, vadem_));
+        commitmentAnnulmentRefused(fichaText_, nempg_, pkemp(), request_.committed));
   }
 
   void showOrderRefused(std::optional<std::int64_t> order) {
-    ctx_.ui.showMessage(orderRefused(order ? std::to_string(*order) : "", vapag_));
+    ctx_.ui.showMessage(orderRefused(order ? std::to_string(*order) : "", request_.paid));
   }
 
   BookingContext& ctx_;
-  IncorporationDatasets& ds_;
+  BookingWriters writers_;
+  TableWriter unpaidInstallments_;  // DESSUB, found by (PKEMP, NUMSUB) while unpaid
+  AnnulmentRequest request_;
   std::string fichaText_;
-  std::int64_t ficha_;
   std::string conta_;
-  std::int64_t pkemp_;
-  Currency vadem_, valiq_, vapag_;
-  Date date_;
-  std::int64_t codif_;
   std::int64_t contad_;
+
+  std::string catec_;
+  std::int64_t nempg_ = 0;
   std::int64_t empresa_ = 0;
+  bool later_ = false;  // annulments of the commitment dated after this one
+  std::int64_t orders_ = 0;
+  std::optional<std::int64_t> order_;
+  std::optional<Movements> movements_;  // order_'s, when there is at most one
 };
 
 }  // namespace
@@ -216,15 +211,9 @@ class Annulment {
 void GERAANULACAO(BookingContext& ctx, const std::string& FICHA, const std::string& CONTA,
                   std::int64_t PKEMP, Currency VADEM, Currency VALIQ, Currency VAPAG,
                   const std::string& DATA, std::int64_t CODIF, std::int64_t CONTAD) {
-  Annulment annulment(ctx, FICHA, CONTA, PKEMP, VADEM, VALIQ, VAPAG, DATA, CODIF, CONTAD);
-  db::Transaction scope(ctx.dm.Conexao.db());
-  annulment.prepare();
-  {
-    EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
-    annulment.run();
-    lock.restore();
-  }
-  scope.commit();
+  AnnulmentRequest request{PKEMP, std::stoll(FICHA), VADEM, VALIQ, VAPAG, parseDate(DATA), CODIF};
+  Annulment annulment(ctx, request, FICHA, CONTA, CONTAD);
+  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { annulment.run(); });
 }
 
 }  // namespace incorpora::incorporation

@@ -1,33 +1,45 @@
 #include "incorporation/annulment_commitment.h"
 
 #include "app/tdm.h"
-#include "platform/dataset/dataset.h"
 
 namespace incorpora::incorporation {
 
-void fillAnnulmentCommitment(app::TDM& dm, dataset::Dataset& cds, const AnnulmentCommitment& a) {
-  cds.setValue("TPEM", "AN");
-  cds.setValue("INCORPORADO", "A");
-  if (auto origin = dm.qrAtualiza.OpenOne(
-          "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,TIPO,ANO_RESTO "
-          "FROM DESPES WHERE PKEMP=?",
-          {a.annulled})) {
-    for (const char* column : {"VINGRUPO", "VINCODIGO", "CATEGORIA", "GRUPO", "MODALIDADE",
-                               "ELEMENTO", "DESDOBRO", "TIPO", "ANO_RESTO"})
-      cds.setValue(column, (*origin)[column]);
-  }
-  cds.setValue("EVGRUPO", "001");
-  cds.setValue("EVCODIGO", "001");
-  cds.setValue("FICHA", a.ficha);
-  cds.setValue("VADEM", -a.value);
-  cds.setValue("ANULA", -a.value);
-  cds.setValue("SUBEM", 0);
-  cds.setValue("CODIF", a.codif);
-  cds.setValue("DATAE", a.date);
-  cds.setValue("VENCI", a.date);
-  cds.setValue("VAPAG", 0);
-  cds.setValue("LICIT", "DISPENSA");
-  cds.setValue("PRODU", a.history);
+const std::vector<std::string>& annulledClassification() {
+  static const std::vector<std::string> columns{"VINGRUPO", "VINCODIGO",  "CATEGORIA",
+                                                "GRUPO",    "MODALIDADE", "ELEMENTO",
+                                                "DESDOBRO", "TIPO",       "ANO_RESTO"};
+  return columns;
+}
+
+Columns annulmentCommitmentColumns(const AnnulmentCommitment& a,
+                                   const std::optional<Columns>& classification) {
+  Columns row{{"TPEM", "AN"}, {"INCORPORADO", "A"}};
+  if (classification) row.insert(row.end(), classification->begin(), classification->end());
+  row.insert(row.end(), {{"EVGRUPO", "001"},
+                         {"EVCODIGO", "001"},
+                         {"FICHA", a.ficha},
+                         {"VADEM", -a.value},
+                         {"ANULA", -a.value},
+                         {"SUBEM", 0},
+                         {"CODIF", a.codif},
+                         {"DATAE", a.date},
+                         {"VENCI", a.date},
+                         {"VAPAG", text::Currency()},
+                         {"LICIT", "DISPENSA"},
+                         {"PRODU", a.history}});
+  return row;
+}
+
+std::optional<Columns> annulledClassificationOf(app::TDM& dm, std::int64_t pkemp) {
+  auto origin = dm.qrAtualiza.OpenOne(
+      "SELECT VINGRUPO,VINCODIGO,CATEGORIA,GRUPO,MODALIDADE,ELEMENTO,DESDOBRO,TIPO,ANO_RESTO "
+      "FROM DESPES WHERE PKEMP=?",
+      {pkemp});
+  if (!origin) return std::nullopt;
+  Columns classification;
+  for (const std::string& column : annulledClassification())
+    classification.emplace_back(column, (*origin)[column]);
+  return classification;
 }
 
 }  // namespace incorpora::incorporation

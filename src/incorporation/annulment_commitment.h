@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "incorporation/table_writer.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 
 namespace incorpora::app {
 class TDM;
-}
-namespace incorpora::dataset {
-class Dataset;
 }
 
 namespace incorpora::incorporation {
@@ -25,8 +25,15 @@ struct AnnulmentCommitment {
   std::string history;  // PRODU
 };
 
-// Fills the row being edited or appended in cds (the form's cdsDespes) as that annulment,
-// with the reduced commitment's classification.
-void fillAnnulmentCommitment(app::TDM& dm, dataset::Dataset& cds, const AnnulmentCommitment& a);
+// The reduced commitment's columns an annulment copies.
+const std::vector<std::string>& annulledClassification();
+
+// The columns an annulment writes, new or rewritten; the classification only when the reduced
+// commitment was found.
+Columns annulmentCommitmentColumns(const AnnulmentCommitment& a,
+                                   const std::optional<Columns>& classification);
+
+// The reduced commitment's classification as the database holds it; nothing when it is gone.
+std::optional<Columns> annulledClassificationOf(app::TDM& dm, std::int64_t pkemp);
 
 }  // namespace incorpora::incorporation

@@ -3,21 +3,21 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/application.h"
 #include "app/tdm.h"
+#include "app/write_error.h"
 #include "common/dates.h"
 #include "common/rounding.h"
 #include "incorporation/annulment_commitment.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
-#include "incorporation/incorporation_datasets.h"
+#include "incorporation/booking_writers.h"
 #include "incorporation/lock_guard.h"
-#include "incorporation/payment_order.h"
 
 namespace incorpora::incorporation {
 
 namespace {
 
-using dataset::Dataset;
 using text::Currency;
 using text::Date;
 
@@ -26,7 +26,6 @@ class Reduction {
   Reduction(BookingContext& ctx, std::int64_t ficha, std::int64_t pkemp, Currency vadem,
             const Date& date, std::int64_t codif)
       : ctx_(ctx),
-        ds_(ctx.datasets),
         ficha_(ficha),
         pkemp_(pkemp),
         vadem_(RoundToDecimals(2, vadem)),
@@ -39,7 +38,7 @@ class Reduction {
     auto earlier = ctx_.dm.qrAtualiza.OpenOne(
         "SELECT PKEMP FROM DESPES WHERE DATAE=? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
     if (annul.isZero() && !earlier) return;
-    if (!write(earlier ? (*earlier)[0].asInt() : -1, annul)) return;
+    if (!write(earlier ? std::optional((*earlier)[0].asInt()) : std::nullopt, annul)) return;
     // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
     ctx_.dm.qrAtualiza.ExecSQL(
         "UPDATE DESPES SET VADEM=0 WHERE DATAE+0>? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
@@ -54,21 +53,31 @@ class Reduction {
     return RoundToDecimals(2, (*row)[0].asCurrency());
   }
 
-  bool write(std::int64_t existing, Currency annul) {
-    Dataset& cds = ds_.cdsDespes;
-    ds_.openDespes(existing);
-    cds.isEmpty() ? cds.append() : cds.edit();
-    cds.setValue("PKEMPA", pkemp_);
-    fillAnnulmentCommitment(ctx_.dm, cds,
-                            {pkemp_, ficha_, annul, codif_, date_, "Anulação de Restos a Pagar!"});
-    cds.post();
-    if (!applyStep(cds, -1)) {
+  // One "AN" commitment per carried-over commitment and month, rewritten on a re-run.
+  bool write(std::optional<std::int64_t> existing, Currency annul) {
+    BookingWriters writers(ctx_.dm.Conexao.db());
+    Columns columns = annulmentCommitmentColumns(
+        {pkemp_, ficha_, annul, codif_, date_, "Anulação de Restos a Pagar!"},
+        annulledClassificationOf(ctx_.dm, pkemp_));
+    WriteResult written;
+    if (existing) written = writers.commitments.update({*existing}, columns);
+    if (!existing || (written.ok() && written.rows == 0)) {
+      // A new one is numbered by the table (NEMPG 0).
+      columns.insert(columns.begin(), {{"PKEMPA", pkemp_}, {"NEMPG", 0}});
+      written = writers.commitments.insert(columns);
+      existing = written.ok() ? std::optional(written.key.at(0).asInt()) : std::nullopt;
+    }
+    if (!written.ok()) {
+      // Reported as the write fails and again as it is reconciled.
+      for (int i = 0; i < 2; ++i)
+        written.report(
+            [this](const std::exception& e) { app::ReportWriteError(ctx_.dm.app(), e); });
       auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});
       ctx_.ui.showMessage(commitmentAnnulmentRefused(std::to_string(ficha_),
                                                      row ? (*row)[0].asInt() : 0, pkemp_, annul));
       return false;
     }
-    copyGroup(cds.value("PKEMP").asInt());
+    copyGroup(*existing);
     return true;
   }
 
@@ -86,7 +95,6 @@ class Reduction {
   }
 
   BookingContext& ctx_;
-  IncorporationDatasets& ds_;
   std::int64_t ficha_;
   std::int64_t pkemp_;
   Currency vadem_;

@@ -228,7 +228,9 @@ class CommitmentBooking {
     }
     bool created = order != existingOrder_;
     if (!linkOrder(ctx_, *order, holder, installment, created)) showOrderRefused(*order);
-    if (!writeMovements(ctx_, *order, conta_, contad_, request_.date, pago(), created))
+    std::optional<Movements> known;
+    if (created) known.emplace();
+    if (!writeMovements(ctx_, *order, conta_, contad_, request_.date, pago(), known))
       showOrderRefused(*order);
   }
 

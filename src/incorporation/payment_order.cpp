@@ -55,8 +55,8 @@ Columns orderColumns(BookingContext& ctx, const OrderValues& values, std::option
 
 // Rewrites the order's movements in CHEQORD order: the first carries the amount, the others
 // are zeroed and numbered by their position; all or none (a savepoint when there are several).
-bool rewriteMovements(BookingContext& ctx, const std::vector<std::int64_t>& movements,
-                      const Columns& common, text::Currency amount) {
+bool rewriteMovements(BookingContext& ctx, const Movements& movements, const Columns& common,
+                      text::Currency amount) {
   BookingWriters writers(ctx.dm.Conexao.db());
   std::optional<db::Transaction> scope;
   if (movements.size() > 1) scope.emplace(ctx.dm.Conexao.db());
@@ -108,10 +108,10 @@ bool linkOrder(BookingContext& ctx, std::int64_t ordpg, std::int64_t pkemp, std:
 
 bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& conta,
                     std::int64_t contad, const text::Date& date, text::Currency amount,
-                    bool created) {
+                    std::optional<Movements> known) {
   Columns common{{"CONTA", conta}, {"CONTAD", detailCode(contad)}, {"DTLAN", date}};
-  std::vector<std::int64_t> movements;
-  if (!created)
+  Movements movements = known.value_or(Movements());
+  if (!known)
     for (db::ResultSet rs = ctx.dm.qrAtualiza.Open(
              "SELECT CHEQORD FROM CHEQORD WHERE ORDPG = ? ORDER BY CHEQORD", {ordpg});
          rs.next();)

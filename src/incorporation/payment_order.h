@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dataset/dataset.h"
 #include "platform/text/currency.h"
@@ -40,11 +41,15 @@ std::optional<std::int64_t> writeOrder(BookingContext& ctx, std::optional<std::i
 // by this booking has none.
 bool linkOrder(BookingContext& ctx, std::int64_t ordpg, std::int64_t pkemp, std::int64_t numsub,
                bool created = false);
-// The order's first bank movement carries the amount; the ones after it are zeroed. An order
-// `created` by this booking gets its first movement.
+// An order's bank movements in CHEQORD order.
+using Movements = std::vector<std::int64_t>;
+
+// The order's first bank movement carries the amount; the ones after it are zeroed. `known`:
+// the order's movements when the caller has them (none for an order this booking created, which
+// gets its first), read otherwise.
 bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& conta,
                     std::int64_t contad, const text::Date& date, text::Currency amount,
-                    bool created = false);
+                    std::optional<Movements> known = std::nullopt);
 // COMP 'S' (paid) or 'N', paid on `date`.
 void markOrder(BookingContext& ctx, std::int64_t ordpg, bool paid, const text::Date& date);
 // COMP 'N'.

@@ -5,6 +5,7 @@
 #include "../dataset/dataset_builder.h"
 #include "booking_fixture.h"
 #include "incorporation/earlier_commitments.h"
+#include "platform/db/statement_counts.h"
 
 namespace incorpora::testing {
 namespace {
@@ -199,6 +200,181 @@ TEST_F(Annulment, TwoOpenCommitmentsOfALoneAllocationShowTheBoxAndAreBothAnnulle
                   "empenho na ficha errada!!!"});
     EXPECT_EQ(situation(ficha, monthEndDate(3)), sit("0.00", "0.00", "0.00"));
   }
+}
+
+}  // namespace
+}  // namespace incorpora::testing
+
+namespace incorpora::testing {
+namespace {
+
+// An annulment and its re-run, the lift and restore of the entity's lock included, stay within
+// twelve statements: one read, one write per row, no savepoints.
+TEST_F(Annulment, AnAnnulmentRunsAtMostTwelveStatements) {
+  std::string ficha = budgetAllocation();
+  book("OR", ficha, 1, "500.00", "300.00", "200.00");
+  std::int64_t pkemp = january(ficha);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    auto before = db::statement_counts::total();
+    auto savepoints = db::statement_counts::containing("SAVEPOINT");
+    annul(ficha, pkemp, 2, sit("500.00", "300.00", "200.00"));
+    EXPECT_LE(db::statement_counts::total() - before, 12u);
+    EXPECT_EQ(db::statement_counts::containing("SAVEPOINT"), savepoints);
+  }
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+// Each annulling installment the database refuses is shown with the database's words after its
+// box; the other annulments are still written. A first installment already at 0 is not
+// written again.
+TEST_F(Annulment, ARefusedAnnullingInstallmentIsShownAndTheOthersAreWritten) {
+  struct Case {
+    const char* name;
+    Balances open;
+    const char* unpaid;   // the first installment's amount set at the city hall, if any
+    const char* refused;  // the trigger's condition
+    Situation left;       // at the end of February
+    const char* box;      // nullptr: none
+  };
+  const std::vector<Case> cases = {
+      {"payment",
+       {"500.00", "300.00", "200.00"},
+       nullptr,
+       "NEW.NUMSUB = 2 AND NEW.DATAE = '2018-02-28'",
+       sit("0.00", "0.00", "200.00"),
+       "Atenção:<ERRO FICHA   %> 3.3.90.39.99\rVALOR PARA ANULAR DE PAGAMENTOS :    -200,00\r"},
+      {"unpaid installment",
+       {"500.00", "300.00", "0.00"},
+       "100.00",
+       "NEW.NUMSUB = 1",
+       sit("0.00", "0.00", "0.00"),
+       "Atenção:<ERRO FICHA   %> \rVALOR PARA ZERAR DA PARCELA :    -300,00\r"},
+      {"unpaid installment at 0",
+       {"500.00", "300.00", "0.00"},
+       nullptr,
+       "NEW.NUMSUB = 1",
+       sit("0.00", "0.00", "0.00"),
+       nullptr},
+  };
+  auto allocations = budgetAllocations();
+  ASSERT_GE(allocations.size(), cases.size());
+  db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string& ficha = allocations[i];
+    book("OR", ficha, 1, c.open.e, c.open.l, c.open.p);
+    std::int64_t pkemp = january(ficha);
+    if (c.unpaid) {
+      db_->execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
+      db_->execute("UPDATE DESSUB SET VADEM = ? WHERE PKEMP = ? AND NUMSUB = 1",
+                   {money(c.unpaid), pkemp});
+      db_->execute("UPDATE TABEMPRESA SET TRAVA = '2018-01-31' WHERE EMPRESA = 2");
+    }
+    db_->execute(std::string("CREATE OR ALTER TRIGGER TESTE_RECUSA FOR DESSUB BEFORE INSERT OR "
+                             "UPDATE AS BEGIN IF (") +
+                 c.refused + ") THEN EXCEPTION TESTE_RECUSA; END");
+    session = std::make_unique<BookingSession>(watch, folder);
+    watch = WatchingUi();
+    annul(ficha, pkemp, 2, sit(c.open.e, c.open.l, c.open.p));
+    db_->execute("DROP TRIGGER TESTE_RECUSA");
+    auto texts = messageTexts();
+    EXPECT_EQ(situation(ficha, monthEndDate(2)), c.left);
+    EXPECT_EQ(annulments(pkemp).size(), 1u);
+    if (!c.box) {
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    std::string box = c.box;
+    box.replace(box.find('%'), 1, ficha);
+    EXPECT_TRUE(texts[0].starts_with(box + kTail + "\r")) << texts[0];
+    EXPECT_NE(texts[0].find("recusado"), std::string::npos);
+  }
+}
+
+// The liquidation's refusal is shown as the database said it, then in its box.
+TEST_F(Annulment, ARefusedLiquidationAnnulmentShowsTheDatabasesWordsThenItsBox) {
+  std::string ficha = budgetAllocation();
+  book("OR", ficha, 1, "500.00", "300.00", "200.00");
+  std::int64_t pkemp = january(ficha);
+  db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
+  db_->execute(
+      "CREATE TRIGGER TESTE_RECUSA FOR DESLIQ BEFORE INSERT OR UPDATE AS BEGIN IF (NEW.NUMSUB = 2) "
+      "THEN EXCEPTION TESTE_RECUSA; END");
+  session = std::make_unique<BookingSession>(watch, folder);
+  annul(ficha, pkemp, 2, sit("500.00", "300.00", "200.00"));
+  auto texts = messageTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("recusado"), std::string::npos);
+  EXPECT_TRUE(texts[1].starts_with("Atenção:<ERRO FICHA   " + ficha +
+                                   "> 3.3.90.39.99 \rVALOR "
+                                   "PARA ANULAR DA LIQUIDAÇÃO :    -300,00\r" +
+                                   kTail + "\r" + texts[0]))
+      << texts[1];
+  EXPECT_EQ(situation(ficha, monthEndDate(2)), sit("0.00", "300.00", "0.00"));
+}
+
+// Re-runs with other balances rewrite the payment annulment's order and its movements: the
+// first carries the amount, one the city hall added after it is zeroed and numbered 2.
+TEST_F(Annulment, ReRunsRewriteThePaymentAnnulmentsOrderAndMovements) {
+  std::string ficha = budgetAllocation();
+  book("OR", ficha, 1, "500.00", "300.00", "200.00");
+  std::int64_t pkemp = january(ficha);
+  auto order = [&] {
+    return scalar("SELECT ORDPG FROM SUBORD WHERE PKEMP = ? AND NUMSUB = 2", {pkemp}).asInt();
+  };
+  auto movements = [&] {
+    return rows("SELECT CHEQN, VALOR FROM CHEQORD WHERE ORDPG = ? ORDER BY CHEQORD", {order()});
+  };
+  annul(ficha, pkemp, 2, sit("500.00", "300.00", "200.00"));
+  std::int64_t first = order();
+  annul(ficha, pkemp, 2, sit("500.00", "300.00", "150.00"));
+  EXPECT_EQ(order(), first);
+  ASSERT_EQ(movements().size(), 1u);
+  EXPECT_EQ(movements()[0][1].asCurrency(), money("-150.00"));
+  db_->execute(
+      "INSERT INTO CHEQORD (CHEQORD, ORDPG, COMP, CONTA, DTLAN, CHEQN, VALOR) VALUES (0, ?, 'N', "
+      "?, '2018-02-28', '000000', 10)",
+      {first, kAccount});
+  annul(ficha, pkemp, 2, sit("500.00", "300.00", "120.00"));
+  EXPECT_EQ(order(), first);
+  auto rewritten = movements();
+  ASSERT_EQ(rewritten.size(), 2u);
+  EXPECT_EQ(rewritten[0][1].asCurrency(), money("-120.00"));
+  EXPECT_EQ(rewritten[1][0].asText(), "2");
+  EXPECT_EQ(rewritten[1][1].asCurrency(), Currency());
+  EXPECT_EQ(scalar("SELECT VALOR FROM ORDPAG WHERE ORDPG = ? AND COMP = 'S'", {first}).asCurrency(),
+            money("-120.00"));
+  EXPECT_EQ(scalar("SELECT VAPAG FROM DESSUB WHERE PKEMP = ? AND NUMSUB = 2", {pkemp}).asCurrency(),
+            money("-120.00"));
+  EXPECT_EQ(situation(ficha, monthEndDate(2)), sit("0.00", "0.00", "80.00"));
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+// The city hall linked another paid order to the payment annulment: a re-run reopens both and
+// rewrites the latest.
+TEST_F(Annulment, AReRunReopensEveryOrderOfThePaymentAnnulmentAndRewritesTheLatest) {
+  std::string ficha = budgetAllocation();
+  book("OR", ficha, 1, "500.00", "300.00", "200.00");
+  std::int64_t pkemp = january(ficha);
+  annul(ficha, pkemp, 2, sit("500.00", "300.00", "200.00"));
+  std::int64_t first =
+      scalar("SELECT ORDPG FROM SUBORD WHERE PKEMP = ? AND NUMSUB = 2", {pkemp}).asInt();
+  std::int64_t added = scalar("SELECT GEN_ID(GEN_ORDPAG, 1) FROM RDB$DATABASE").asInt();
+  db_->execute(
+      "INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, CODIF, EMPRESA, DATAE, VALOR, COMP, DTPAG) VALUES (?, "
+      "0, 1, 2, '2018-02-28', -5, 'S', '2018-02-28')",
+      {added});
+  db_->execute("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB, COMP) VALUES (?, ?, 2, 'N')",
+               {added, pkemp});
+  annul(ficha, pkemp, 2, sit("500.00", "300.00", "200.00"));
+  EXPECT_EQ(scalar("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {first}).asText(), "N");
+  auto latest = rows("SELECT COMP, VALOR FROM ORDPAG WHERE ORDPG = ?", {added});
+  EXPECT_EQ(latest[0][0].asText(), "S");
+  EXPECT_EQ(latest[0][1].asCurrency(), money("-200.00"));
+  EXPECT_EQ(situation(ficha, monthEndDate(2)), sit("0.00", "0.00", "0.00"));
 }
 
 }  // namespace

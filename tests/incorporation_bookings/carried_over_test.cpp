@@ -366,6 +366,29 @@ TEST_F(CarriedOverCommitment, WhatTheEntityNoLongerCarriesIsAnnulledOnTheMonthsL
   EXPECT_TRUE(messageTexts().empty());
 }
 
+// Reduced under an allocation the city hall does not have: the "AN" commitment is refused,
+// reported as it fails and as it is reconciled, then named in its box; the group keeps its
+// commitment.
+TEST_F(CarriedOverCommitment, ARefusedReductionIsReportedAndLeavesTheGroupAsItWas) {
+  const CarriedOverGroup group{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  incorporation::reduceCarriedOverCommitment(session->context(), 999999, pkemp, money("800.00"),
+                                             monthEnd(1), kDetail);
+  auto texts = messageTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], texts[1]);
+  std::string nempg = scalar("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp}).asText();
+  EXPECT_TRUE(texts[2].starts_with("Atenção:<ERRO FICHA   999999> \rNº EMPENHO: " + nempg +
+                                   "   (PKEMP: " + std::to_string(pkemp) +
+                                   ")\rVALOR PARA ANULAR:    -200,00\r"))
+      << texts[2];
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DESPES WHERE PKEMPA = ?", {pkemp}), 0);
+  EXPECT_EQ(groupSums(ficha, group).committed, money("1000.00"));
+}
+
 // Each month restates the group as the loop does: the earlier month's payment and liquidation
 // reversed, then the month's accumulated amounts recorded. A re-run rewrites the same rows, and
 // every liquidation reversal takes back the liquidation it names.

@@ -49,7 +49,7 @@ TEST_F(PaymentOrder, AnOrdersFirstMovementIsWrittenOpenAndNumberedByTheTable) {
   auto order = incorporation::writeOrder(ctx(), std::nullopt, values("5.00"), true);
   ASSERT_TRUE(order);
   ASSERT_TRUE(incorporation::writeMovements(ctx(), *order, kAccount, 0, monthEndDate(2),
-                                            money("5.00"), true));
+                                            money("5.00"), incorporation::Movements{}));
   auto row = *db_->queryOne(
       "SELECT COMP, CHEQORD, CONTAD, CHEQN, VALOR FROM CHEQORD WHERE ORDPG = ?", {*order});
   EXPECT_EQ(row[0].asText(), "N");
@@ -64,7 +64,7 @@ TEST_F(PaymentOrder, ARefusedMovementIsShownAsCancelledAndLeavesNothing) {
   auto order = incorporation::writeOrder(ctx(), std::nullopt, values("5.00"));
   ASSERT_TRUE(order);
   EXPECT_FALSE(incorporation::writeMovements(ctx(), *order, "NO-SUCH", 1, monthEndDate(2),
-                                             money("5.00"), true));
+                                             money("5.00"), incorporation::Movements{}));
   auto texts = messageTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_TRUE(texts[0].starts_with("Atenção: O seguinte erro ocorreu: \r\r"));
