@@ -66,44 +66,76 @@ class CommitmentBooking {
   // Frees the rows an earlier run of this month left: its orders reopened, its whole-commitment
   // order links removed. Reads the allocation with that run's commitments; returns the first.
   std::optional<EarlierCommitment> freeEarlierRun() {
-    const std::string category = budget() ? "  AND CATEC=?" : " ";
-    db::Params key{request_.ficha, request_.tpem, request_.date};
-    if (budget()) key.push_back(request_.catec);
-    ctx_.dm.qrAtualiza.ExecSQL(
-        "UPDATE DESPES SET INCORPORADO='P' WHERE FICHA=? AND TPEM=?  AND DTPAG=?" + category, key);
-    db::Params joined{request_.tpem, request_.date};
-    if (budget()) joined.push_back(request_.catec);
-    joined.push_back(request_.ficha);
+    std::vector<db::Row> found = readEarlierRun();
+    if (!found.empty() && found.front()["UNFREED"].asInt() == 1) {
+      db::Params key{request_.ficha, request_.tpem, request_.date};
+      if (budget()) key.push_back(request_.catec);
+      ctx_.dm.qrAtualiza.ExecSQL(
+          "UPDATE DESPES SET INCORPORADO='P' WHERE FICHA=? AND TPEM=?  AND DTPAG=?" +
+              std::string(budget() ? "  AND CATEC=?" : " "),
+          key);
+      found = readEarlierRun();
+    }
     std::optional<EarlierCommitment> first;
-    for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(
-             "SELECT A.EMPRESA, A.VINGRUPO, A.VINCODIGO, A.TIPO, D.PKEMP, D.PRODU FROM DESDIS A "
-             "LEFT JOIN DESPES D ON D.FICHA = A.FICHA AND D.TPEM = ? AND D.INCORPORADO = 'P' AND "
-             "D.DATAE = ?" +
-                 std::string(budget() ? " AND D.CATEC = ?" : "") + " WHERE A.FICHA = ?",
-             joined);
-         rs.next();) {
-      empresa_ = rs["EMPRESA"].asInt();
-      allocation_ = AllocationTraits{rs["VINGRUPO"], rs["VINCODIGO"], rs["TIPO"]};
-      if (rs["PKEMP"].isNull()) continue;
-      std::int64_t pkemp = rs["PKEMP"].asInt();
-      std::optional<std::int64_t> order = freeOrders(pkemp);
+    for (const db::Row& r : found) {
+      empresa_ = r["EMPRESA"].asInt();
+      allocation_ = AllocationTraits{r["VINGRUPO"], r["VINCODIGO"], r["TIPO"]};
+      if (r["PKEMP"].isNull()) continue;
+      std::int64_t pkemp = r["PKEMP"].asInt();
+      std::optional<std::int64_t> order = freeOrders(pkemp, r);
       if (first) continue;
-      first = EarlierCommitment{pkemp, rs["PRODU"]};
+      first = EarlierCommitment{pkemp, r["PRODU"]};
       existingOrder_ = order;
+      // Several movements are read again, in their order, as they are rewritten.
+      if (order && r["ORDERS"].asInt() == 1 && r["MOVEMENTS"].asInt() <= 1)
+        knownMovements_ =
+            r["MOVEMENTS"].asInt() == 0 ? Movements{} : Movements{r["MOVEMENT"].asInt()};
     }
     return first;
   }
 
-  // Returns the order of the commitment's first installment.
-  std::optional<std::int64_t> freeOrders(std::int64_t pkemp) {
-    bool linked = false;
-    for (db::ResultSet rs = ctx_.dm.qraux.Open("SELECT ORDPG FROM EMPORD WHERE PKEMP=?", {pkemp});
-         rs.next(); linked = true)
-      reopenOrder(ctx_, rs[0].asInt());
-    if (linked)
-      ctx_.dm.qrAtualiza.ExecSQL(budget() ? "DELETE FROM EMPORD WHERE PKEMP=? AND NUMSUB=1"
-                                          : "DELETE FROM EMPORD WHERE PKEMP=?",
-                                 {pkemp});
+  // The allocation joined to this month's commitments of an earlier run, each with its order
+  // links and its first installment's movements; UNFREED: commitments of the month still to be
+  // marked as this module's.
+  std::vector<db::Row> readEarlierRun() {
+    const std::string category = budget() ? " AND F.CATEC = ?" : "";
+    db::Params params{request_.tpem, request_.date};
+    if (budget()) params.push_back(request_.catec);
+    params.insert(params.end(), {request_.tpem, request_.date});
+    if (budget()) params.push_back(request_.catec);
+    params.push_back(request_.ficha);
+    const std::string sql =
+        "SELECT A.EMPRESA, A.VINGRUPO, A.VINCODIGO, A.TIPO, D.PKEMP, D.PRODU, "
+        "IIF(EXISTS(SELECT 1 FROM DESPES F WHERE F.FICHA = A.FICHA AND F.TPEM = ? AND F.DTPAG = "
+        "?" +
+        category +
+        " AND F.INCORPORADO IS DISTINCT FROM 'P'), 1, 0) UNFREED, "
+        "(SELECT COUNT(*) FROM EMPORD E WHERE E.PKEMP = D.PKEMP) WHOLE_ORDERS, "
+        "(SELECT COUNT(*) FROM SUBORD S WHERE S.PKEMP = D.PKEMP AND S.NUMSUB = 1) ORDERS, "
+        "(SELECT MAX(S.ORDPG) FROM SUBORD S WHERE S.PKEMP = D.PKEMP AND S.NUMSUB = 1) ORDPG, "
+        "(SELECT COUNT(*) FROM SUBORD S JOIN CHEQORD C ON C.ORDPG = S.ORDPG WHERE S.PKEMP = "
+        "D.PKEMP AND S.NUMSUB = 1) MOVEMENTS, "
+        "(SELECT MIN(C.CHEQORD) FROM SUBORD S JOIN CHEQORD C ON C.ORDPG = S.ORDPG WHERE S.PKEMP = "
+        "D.PKEMP AND S.NUMSUB = 1) MOVEMENT "
+        "FROM DESDIS A LEFT JOIN DESPES D ON D.FICHA = A.FICHA AND D.TPEM = ? AND D.INCORPORADO = "
+        "'P' AND D.DATAE = ?" +
+        std::string(budget() ? " AND D.CATEC = ?" : "") + " WHERE A.FICHA = ?";
+    std::vector<db::Row> found;
+    for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(sql, params); rs.next();)
+      found.push_back(rs.row());
+    return found;
+  }
+
+  // Returns the order of the commitment's first installment. `links`: the commitment's order
+  // links as read; several are read again.
+  std::optional<std::int64_t> freeOrders(std::int64_t pkemp, const db::Row& links) {
+    if (links["WHOLE_ORDERS"].asInt() > 0) freeWholeOrders(pkemp);
+    std::int64_t orders = links["ORDERS"].asInt();
+    if (orders == 0) return std::nullopt;
+    if (orders == 1) {
+      reopenOrder(ctx_, links["ORDPG"].asInt());
+      return links["ORDPG"].asInt();
+    }
     std::optional<std::int64_t> first;
     for (db::ResultSet rs =
              ctx_.dm.qraux.Open("SELECT ORDPG FROM SUBORD WHERE PKEMP=? AND NUMSUB=1", {pkemp});
@@ -112,6 +144,15 @@ class CommitmentBooking {
       reopenOrder(ctx_, rs[0].asInt());
     }
     return first;
+  }
+
+  void freeWholeOrders(std::int64_t pkemp) {
+    for (db::ResultSet rs = ctx_.dm.qraux.Open("SELECT ORDPG FROM EMPORD WHERE PKEMP=?", {pkemp});
+         rs.next();)
+      reopenOrder(ctx_, rs[0].asInt());
+    ctx_.dm.qrAtualiza.ExecSQL(budget() ? "DELETE FROM EMPORD WHERE PKEMP=? AND NUMSUB=1"
+                                        : "DELETE FROM EMPORD WHERE PKEMP=?",
+                               {pkemp});
   }
 
   // The commitment whose payments a negative amount reverses: the latest other one of the
@@ -140,6 +181,7 @@ class CommitmentBooking {
         {r.pkemp, request_.date});
     if (earlier && !(*earlier)["ORDPG"].isNull()) {
       existingOrder_ = (*earlier)["ORDPG"].asInt();
+      knownMovements_.reset();
       reopenOrder(ctx_, *existingOrder_);
     }
     r.liquidation = reversalRow("VIEWLIQ", r.pkemp);
@@ -165,10 +207,17 @@ class CommitmentBooking {
     return (row ? (*row)[0].asInt() : 0) + 1;
   }
 
+  // Without a reversal the installment rewritten is the one zeroed: its zeroing is left to the
+  // rewrite, and made alone only when the booking stops before it.
   void save(const CommitmentRows& rows) {
-    if (rows.earlier) zeroFirstInstallmentAndLiquidation(rows);
+    bool merged = rows.earlier && !rows.reversed;
+    if (rows.earlier && !merged) zeroFirstInstallment(rows);
+    if (rows.earlier) zeroFirstLiquidation(rows);
     std::optional<std::int64_t> pkemp = saveCommitment(rows);
-    if (!pkemp) return;
+    if (!pkemp) {
+      if (merged) zeroFirstInstallment(rows);
+      return;
+    }
     std::int64_t holder = rows.reversed.value_or(*pkemp);
     WriteResult liquidation = saveHanging(writers_.liquidations, holder, rows.liquidation);
     if (!liquidation.ok()) {
@@ -177,6 +226,7 @@ class CommitmentBooking {
     }
     WriteResult installment = saveHanging(writers_.installments, holder, rows.installment);
     if (!installment.ok()) {
+      if (merged) zeroFirstInstallment(rows);
       ctx_.ui.showMessage(
           installmentRefused(facts(), request_.liquidado, pago(), installment.message()));
       ctx_.ui.showMessage(commitmentNotBooked(fichaText_, dataText_, request_.catec, pago()));
@@ -185,12 +235,15 @@ class CommitmentBooking {
     savePayment(holder, rows.installment.number);
   }
 
-  // A refused zeroing of the liquidation is shown as the database said it; of the installment,
-  // not at all. The booking goes on either way.
-  void zeroFirstInstallmentAndLiquidation(const CommitmentRows& rows) {
-    std::vector<db::Value> first{rows.earlier->pkemp, 1};
-    writers_.installments.update(first, rows.zeroedInstallment);
-    WriteResult liquidation = writers_.liquidations.update(first, rows.zeroedLiquidation);
+  // A refused zeroing of the installment is not shown; of the liquidation, as the database said
+  // it. The booking goes on either way.
+  void zeroFirstInstallment(const CommitmentRows& rows) {
+    writers_.installments.update({rows.earlier->pkemp, 1}, rows.zeroedInstallment);
+  }
+
+  void zeroFirstLiquidation(const CommitmentRows& rows) {
+    WriteResult liquidation =
+        writers_.liquidations.update({rows.earlier->pkemp, 1}, rows.zeroedLiquidation);
     if (!liquidation.ok()) ctx_.ui.showMessage(ui::plainMessage(liquidation.message()));
   }
 
@@ -226,10 +279,10 @@ class CommitmentBooking {
           orderRefused(existingOrder_ ? std::to_string(*existingOrder_) : "", pago()));
       return;
     }
+    // An order found by its link keeps it.
     bool created = order != existingOrder_;
-    if (!linkOrder(ctx_, *order, holder, installment, created)) showOrderRefused(*order);
-    std::optional<Movements> known;
-    if (created) known.emplace();
+    if (created && !linkOrder(ctx_, *order, holder, installment, true)) showOrderRefused(*order);
+    std::optional<Movements> known = created ? Movements{} : knownMovements_;
     if (!writeMovements(ctx_, *order, conta_, contad_, request_.date, pago(), known))
       showOrderRefused(*order);
   }
@@ -259,6 +312,7 @@ class CommitmentBooking {
   std::optional<AllocationTraits> allocation_;
   std::optional<std::int64_t> found_;  // this month's commitment of an earlier run
   std::optional<std::int64_t> existingOrder_;
+  std::optional<Movements> knownMovements_;  // existingOrder_'s, when there is at most one
 };
 
 }  // namespace

@@ -117,13 +117,16 @@ TEST_F(CommitmentBooking, FirstRunBooksEveryRowOnTheMonthsLastDay) {
 }
 
 // A month's booking, the lift and restore of the entity's lock included, stays within twelve
-// statements: reads, one write per row, no savepoints.
+// statements: reads, one write per row, no savepoints. So does its re-run, paid or not, which
+// rewrites the rows the first run left.
 TEST_F(CommitmentBooking, AMonthsBookingRunsAtMostTwelveStatements) {
-  for (int month = 1; month <= 2; ++month) {
-    SCOPED_TRACE(month);
+  const std::vector<std::pair<int, const char*>> runs = {
+      {1, "200.00"}, {2, "200.00"}, {2, "200.00"}, {2, "0.00"}, {2, "150.00"}};
+  for (const auto& [month, paid] : runs) {
+    SCOPED_TRACE(std::to_string(month) + " paid " + paid);
     auto before = db::statement_counts::total();
     auto savepoints = db::statement_counts::containing("SAVEPOINT");
-    book("OR", ficha, month, "500.00", "300.00", "200.00");
+    book("OR", ficha, month, "500.00", "300.00", paid);
     EXPECT_LE(db::statement_counts::total() - before, 12u);
     EXPECT_EQ(db::statement_counts::containing("SAVEPOINT"), savepoints);
   }
