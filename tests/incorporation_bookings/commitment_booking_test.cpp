@@ -166,6 +166,40 @@ TEST_F(CommitmentBooking, ReRunsRewriteTheSameRows) {
   }
 }
 
+// A re-run refused at its commitment or at its installment still leaves the earlier run's first
+// installment zeroed, its order reopened.
+TEST_F(CommitmentBooking, ARefusedReRunLeavesTheFirstInstallmentZeroed) {
+  struct Case {
+    const char* name;
+    const char* table;
+    const char* refused;  // the trigger's condition
+  };
+  const std::vector<Case> cases = {{"commitment", "DESPES", "NEW.VADEM = 700"},
+                                   {"installment", "DESSUB", "NEW.VADEM = 125.5"}};
+  auto allocations = budgetAllocations();
+  ASSERT_GE(allocations.size(), cases.size());
+  db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ficha = allocations[i];
+    book("OR", ficha, 2, "500.00", "300.00", "200.00");
+    Booked first = expectBooked(2, "500.00", "300.00", "200.00");
+    db_->execute(std::string("CREATE OR ALTER TRIGGER TESTE_RECUSA FOR ") + c.table +
+                 " BEFORE UPDATE AS BEGIN IF (" + c.refused + ") THEN EXCEPTION TESTE_RECUSA; END");
+    session = std::make_unique<BookingSession>(watch, folder);
+    watch = WatchingUi();
+    book("OR", ficha, 2, "700.00", "650.00", "125.50");
+    db_->execute("DROP TRIGGER TESTE_RECUSA");
+    EXPECT_FALSE(messageTexts().empty());
+    auto s = rows("SELECT VADEM, VAPAG FROM DESSUB WHERE PKEMP = ? AND NUMSUB = 1", {first.pkemp});
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0][0].asCurrency(), money("0.00"));
+    EXPECT_EQ(s[0][1].asCurrency(), money("0.00"));
+    EXPECT_EQ(scalar("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {first.ordpg}).asText(), "N");
+  }
+}
+
 // An installment left unpaid keeps no payment date, on the first run and on a re-run alike.
 TEST_F(CommitmentBooking, AReRunOfAnUnpaidMonthChangesNothing) {
   book("OR", ficha, 1, "500.00", "300.00", "0.00");
