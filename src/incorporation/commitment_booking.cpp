@@ -99,10 +99,13 @@ class CommitmentBooking {
   // marked as this module's.
   std::vector<db::Row> readEarlierRun() {
     const std::string category = budget() ? " AND F.CATEC = ?" : "";
-    db::Params params{request_.tpem, request_.date};
-    if (budget()) params.push_back(request_.catec);
-    params.insert(params.end(), {request_.tpem, request_.date});
-    if (budget()) params.push_back(request_.catec);
+    // The month's commitments' key, once for the ones to mark and once for the join.
+    db::Params params;
+    for (int i = 0; i < 2; ++i) {
+      params.push_back(request_.tpem);
+      params.push_back(request_.date);
+      if (budget()) params.push_back(request_.catec);
+    }
     params.push_back(request_.ficha);
     const std::string sql =
         "SELECT A.EMPRESA, A.VINGRUPO, A.VINCODIGO, A.TIPO, D.PKEMP, D.PRODU, "
