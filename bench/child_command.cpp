@@ -82,7 +82,9 @@ std::optional<int> childMain(int argc, char** argv) {
     std::cerr << "erro: " << e.what() << "\n";
   }
   double seconds = secondsSince(start);
-  CommandFigures f = figuresBetween(before, db::statement_counts::snapshot());
+  auto after = db::statement_counts::snapshot();
+  CommandFigures f = figuresBetween(before, after);
+  saveBusiest(before, after, 25, std::string(argv[3]) + ".textos");
   f.bookings = db::statement_counts::commits() - commits;
   f.status = status;
   f.seconds = seconds;

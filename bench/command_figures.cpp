@@ -1,7 +1,9 @@
 #include "command_figures.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -74,6 +76,21 @@ CommandFigures figuresBetween(const std::map<std::string, db::statement_counts::
     }
   }
   return f;
+}
+
+void saveBusiest(const std::map<std::string, db::statement_counts::Tally>& before,
+                 const std::map<std::string, db::statement_counts::Tally>& after, std::size_t count,
+                 const std::filesystem::path& file) {
+  std::vector<std::pair<std::uint64_t, std::string>> texts;
+  for (const auto& [sql, tally] : after) {
+    auto it = before.find(sql);
+    texts.emplace_back(tally.executions - (it == before.end() ? 0 : it->second.executions), sql);
+  }
+  count = std::min(count, texts.size());
+  std::partial_sort(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count), texts.end(),
+                    std::greater<>());
+  std::ofstream out(file);
+  for (std::size_t i = 0; i < count; ++i) out << texts[i].first << '\t' << texts[i].second << '\n';
 }
 
 void save(const CommandFigures& f, const std::filesystem::path& file) {

@@ -40,6 +40,12 @@ struct CommandFigures {
 CommandFigures figuresBetween(const std::map<std::string, db::statement_counts::Tally>& before,
                               const std::map<std::string, db::statement_counts::Tally>& after);
 
+// The count texts run most often between two snapshots, one a line after its executions: where
+// a command's statements go.
+void saveBusiest(const std::map<std::string, db::statement_counts::Tally>& before,
+                 const std::map<std::string, db::statement_counts::Tally>& after, std::size_t count,
+                 const std::filesystem::path& file);
+
 void save(const CommandFigures& figures, const std::filesystem::path& file);
 CommandFigures load(const std::filesystem::path& file);
 

@@ -22,6 +22,9 @@
 // with the rows they wrote; and its time per booking, measured as the bound written again with
 // each booking lifting and restoring the lock as the run does, minus the bound.
 //
+// Beside each transcript: TRANSCRIPT.numeros (the figures) and TRANSCRIPT.textos (the texts the
+// command ran most often, with their executions).
+//
 // Usage: bench_incorporation FOLDER
 //   FOLDER keeps the built installations, the twelve file sets and the configured city halls: a
 //   re-run reuses them (building takes several minutes). Each road starts from the city hall as
