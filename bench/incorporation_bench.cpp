@@ -15,12 +15,15 @@
 // UPDATE, UPDATE OR INSERT and DELETE the run executed; rows written by triggers are left out,
 // since the same triggers fire for the bound's rows). The same number of rows per table and kind
 // is then written into a copy of the city hall as it stands after the month, with plain prepared
-// statements spread evenly over the month's bookings and one commit per booking (month_bound.h).
+// statements spread evenly over the month's bookings and one commit per booking (month_bound.h);
+// a set-based update is written as as many statements, each over a range of keys.
 // Tables the bound cannot write are named beside the table.
 //
 // The lock lift: the run's statements that read or write the entity's lock dates, per booking,
-// with the rows they wrote; and its time per booking, measured as the bound written again with
-// each booking lifting and restoring the lock as the run does, minus the bound.
+// with the rows they wrote; and its time per booking, measured with the bound written again with
+// each booking lifting and restoring the lock as the run does: that bound minus the plain one
+// (the whole cost, the commit's write of the lock's page included, but within the noise of two
+// bound runs), and, in brackets, the time inside the lift's own statements.
 //
 // Beside each transcript: TRANSCRIPT.numeros (the figures) and TRANSCRIPT.textos (the texts the
 // command ran most often, with their executions).
