@@ -42,9 +42,16 @@ std::string kindOf(const std::string& sql) {
   return word;
 }
 
+// Executions of every SQL text run so far.
+Counts executions() {
+  Counts all;
+  for (const auto& [sql, tally] : db::statement_counts::snapshot()) all[sql] = tally.executions;
+  return all;
+}
+
 Counts since(const Counts& before) {
   Counts ran;
-  for (const auto& [sql, times] : db::statement_counts::snapshot()) {
+  for (const auto& [sql, times] : executions()) {
     auto it = before.find(sql);
     std::uint64_t earlier = it == before.end() ? 0 : it->second;
     if (times > earlier) ran[sql] = times - earlier;
@@ -106,7 +113,7 @@ int main(int argc, char** argv) {
     };
     for (std::int64_t ficha : two) {
       bool counted = ficha == two.back();
-      Counts before = db::statement_counts::snapshot();
+      Counts before = executions();
       book(ficha, 1);
       if (counted) print("month 1 (fresh)", since(before), verbose);
       auto january = conn.queryOne(
@@ -115,15 +122,15 @@ int main(int argc, char** argv) {
           {ficha});
       text::Currency one = text::Currency::fromInt(1);
       for (const char* name : {"annulment (paid, liquidated)", "annulment again"}) {
-        before = db::statement_counts::snapshot();
+        before = executions();
         incorporation::GERAANULACAO(ctx, std::to_string(ficha), "5001-7", (*january)[0].asInt(),
                                     one * 100, one * 60, one * 30, monthEnd(2), 1, 1);
         if (counted) print(name, since(before), verbose);
       }
-      before = db::statement_counts::snapshot();
+      before = executions();
       book(ficha, 2);
       if (counted) print("month 2 (month 1 annulled)", since(before), verbose);
-      before = db::statement_counts::snapshot();
+      before = executions();
       book(ficha, 2);
       if (counted) print("month 2 again (its commitment there)", since(before), verbose);
     }

@@ -1,32 +1,49 @@
-// Incorporation at scale: month 12 of the large entity incorporated into a large city hall
-// (hundreds of thousands of commitments of its own) and into one ten times larger, then
-// verified and de-incorporated. Prints for each the rows of the month, the statements per row,
-// how often CALCULA_SITUACAO ran, the time, the bound (the same number of bookings written with
-// plain inserts, one commit each) and the ratio to it, and the peak memory; then the ratio of the
-// two incorporation times.
+// The year road: months 1 to 12 of the large entity incorporated in order into a large city hall
+// (hundreds of thousands of commitments of its own) and into one ten times larger, each month
+// from the file set the entity generated for it; then month 12 verified and de-incorporated.
+//
+// Per month: the file's rows of the month (the expenditure and revenue rows of INCORPA, the
+// carried-over groups of INCORPAE and the amendment lines of INCORPAD), the bookings (each
+// booking call of the run, a commitment booked, an annulment, a revenue entry, an amendment, a
+// carried-over operation, is one transaction: the bookings are the transactions the run
+// committed, the few that are not booking calls included), the time, the statements per booking,
+// how often CALCULA_SITUACAO ran, the peak memory of the run's own process, and the bound with
+// its ratio.
+//
+// The bound: the month's run is counted, table by table, from the rows its own statements
+// reported as inserted, updated or deleted (the engine's affected-row count of every INSERT,
+// UPDATE, UPDATE OR INSERT and DELETE the run executed; rows written by triggers are left out,
+// since the same triggers fire for the bound's rows). The same number of rows per table and kind
+// is then written into a copy of the city hall as it stands after the month, with plain prepared
+// statements spread evenly over the month's bookings and one commit per booking (month_bound.h);
+// a set-based update is written as as many statements, each over a range of keys.
+// Tables the bound cannot write are named beside the table.
+//
+// The lock lift: the run's statements that read or write the entity's lock dates, per booking,
+// with the rows they wrote; and its time per booking, measured with the bound written again with
+// each booking lifting and restoring the lock as the run does: that bound minus the plain one
+// (the whole cost, the commit's write of the lock's page included, but within the noise of two
+// bound runs), and, in brackets, the time inside the lift's own statements.
+//
+// Beside each transcript: TRANSCRIPT.numeros (the figures) and TRANSCRIPT.textos (the texts the
+// command ran most often, with their executions).
 //
 // Usage: bench_incorporation FOLDER
-//   FOLDER keeps the built installations, the file set and the configured city halls: a re-run
-//   reuses them (building both takes several minutes). Each run starts from the city halls as
-//   they were built.
-#include <fcntl.h>
-#include <unistd.h>
-
+//   FOLDER keeps the built installations, the twelve file sets and the configured city halls: a
+//   re-run reuses them (building takes several minutes). Each road starts from the city hall as
+//   it was built and configured.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "booking_bound.h"
-#include "cli/options.h"
+#include "child_command.h"
 #include "interchange/file_set.h"
+#include "month_bound.h"
 #include "platform/dataset/packet.h"
 #include "platform/db/connection.h"
-#include "platform/db/statement_counts.h"
 #include "scenario/build.h"
 #include "scenario/installation.h"
 #include "timing.h"
@@ -36,10 +53,12 @@ namespace {
 using namespace incorpora;
 namespace fs = std::filesystem;
 using bench::Clock;
+using bench::CommandFigures;
 using bench::secondsSince;
 
 constexpr const char* kClientLibrary = "libfbclient.so.2";
-constexpr int kMonth = 12;
+constexpr int kEntity = 2;
+constexpr int kYear = 2018;
 
 struct CityHall {
   const char* name;
@@ -48,31 +67,27 @@ struct CityHall {
 const CityHall kCityHalls[] = {{"grande", scenario::CityHallSize::Large},
                                {"dez-vezes", scenario::CityHallSize::TenTimesLarge}};
 
-// Peak resident memory from here on: the kernel's high-water mark is reset to the current size.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-long peakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6)) / 1024;
-  return 0;
+std::string twoDigits(int month) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02d", month);
+  return text;
 }
 
-// A command's transcript goes to a file, so that the figures stay readable.
-int quietly(const fs::path& transcript, const std::function<int()>& command) {
-  std::fflush(stdout);
-  std::cout.flush();
-  int saved = dup(STDOUT_FILENO);
-  int file = open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(file, STDOUT_FILENO);
-  close(file);
-  int status = command();
-  std::fflush(stdout);
-  std::cout.flush();
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  return status;
+fs::path monthFiles(const fs::path& folder, int month) {
+  return folder / "meses" / twoDigits(month);
 }
+
+std::string asFolder(const fs::path& path) { return path.string() + "/"; }
+
+fs::path cityHallHome(const fs::path& folder, const CityHall& cityHall) {
+  return folder / cityHall.name / "prefeitura";
+}
+
+fs::path yearlyDatabase(const fs::path& home) { return home / "ARQ2018" / "VELU2018.FDB"; }
+
+// The city hall's database as built and configured: every road starts from it (the
+// installation's settings name its own folder, so the run happens in place).
+fs::path pristine(const fs::path& database) { return database.string() + ".construida"; }
 
 db::ConnectParams embedded(const fs::path& file) {
   db::ConnectParams params;
@@ -81,155 +96,235 @@ db::ConnectParams embedded(const fs::path& file) {
   return params;
 }
 
-long long count(const fs::path& database, const std::string& sql) {
-  db::Connection conn(kClientLibrary, embedded(database));
-  return static_cast<long long>((*conn.queryOne(sql))[0].asInt());
+CommandFigures run(const std::string& name, const fs::path& home, std::vector<std::string> args,
+                   const fs::path& transcript) {
+  return bench::runInChild({name, home.string(), std::move(args), transcript});
 }
 
-fs::path yearlyDatabase(const fs::path& installation) {
-  return installation / "ARQ2018" / "VELU2018.FDB";
+void require(const CommandFigures& f, const std::string& what, const fs::path& transcript) {
+  if (f.status != 0)
+    throw std::runtime_error(what + " falhou (saída " + std::to_string(f.status) + "): veja " +
+                             transcript.string());
 }
 
-// The city hall's database as built and configured: every measure starts from it (the
-// installation's settings name its own folder, so the run happens in place).
-fs::path pristine(const fs::path& database) { return database.string() + ".construida"; }
-
-// The large city hall with the entity (FOLDER/grande), the entity's month 12 (FOLDER/arquivos)
-// and the city hall ten times larger (FOLDER/dez-vezes), each configured for the entity, each
-// built once.
-void buildOnce(const fs::path& folder, const CityHall& cityHall, const fs::path& files) {
-  fs::path dir = folder / cityHall.name;
-  if (fs::exists(dir / "pronto")) return;
-  auto start = Clock::now();
+scenario::Scenario describe(const CityHall& cityHall) {
   scenario::ScenarioOptions options;
   options.size = scenario::ScenarioSize::Large;
   options.cityHall = cityHall.size;
-  auto description = scenario::describeScenario(options);
+  return scenario::describeScenario(options);
+}
+
+// The large city hall comes with the entity (FOLDER/grande/entidade); the other is the city
+// hall alone.
+void buildOnce(const fs::path& folder, const CityHall& cityHall) {
+  fs::path dir = folder / cityHall.name;
+  if (fs::exists(dir / "construida")) return;
+  auto start = Clock::now();
   if (&cityHall == &kCityHalls[0])
-    scenario::createDemoInstallation(dir, description, kClientLibrary);
+    scenario::createDemoInstallation(dir, describe(cityHall), kClientLibrary);
   else
-    scenario::createCityHallInstallation(dir, description, kClientLibrary);
+    scenario::createCityHallInstallation(dir, describe(cityHall), kClientLibrary);
+  std::ofstream(dir / "construida");
   std::printf("%s: built in %.0f s\n", cityHall.name, secondsSince(start));
-  if (!fs::exists(folder / "arquivos.pronto")) {
+}
+
+void generateOnce(const fs::path& folder) {
+  fs::path entity = folder / kCityHalls[0].name / "entidade";
+  for (int month = 1; month <= 12; ++month) {
+    fs::path files = monthFiles(folder, month);
+    if (fs::exists(files / "pronto")) continue;
     fs::create_directories(files);
-    start = Clock::now();
-    int generated = quietly(folder / "gerar.txt", [&] {
-      return cli::runGerar({(folder / kCityHalls[0].name / "entidade").string(), "sim", ""},
-                           {"--mes", std::to_string(kMonth), "--destino", files.string() + "/",
-                            "--relatorios", (folder / "relatorios").string()});
-    });
-    if (generated != 0) throw std::runtime_error("gerar falhou: veja " + folder.string());
-    std::ofstream(folder / "arquivos.pronto");
-    std::printf("month %d generated at the entity in %.0f s\n", kMonth, secondsSince(start));
+    fs::path transcript = folder / "meses" / ("gerar-" + twoDigits(month) + ".txt");
+    CommandFigures f = run("gerar", entity,
+                           {"--mes", std::to_string(month), "--destino", asFolder(files),
+                            "--relatorios", (folder / "relatorios").string()},
+                           transcript);
+    require(f, "gerar", transcript);
+    std::ofstream(files / "pronto");
+    std::printf("month %d generated at the entity in %.0f s\n", month, f.seconds);
   }
-  int status = quietly(dir / "configurar.txt", [&] {
-    return cli::runConfigurar({(dir / "prefeitura").string(), "sim", ""},
-                              {"--pasta", files.string() + "/", "--fornecedor", "1"});
-  });
-  if (status != 0) throw std::runtime_error("configurar falhou: veja " + dir.string());
-  fs::path database = yearlyDatabase(dir / "prefeitura");
+}
+
+void configureOnce(const fs::path& folder, const CityHall& cityHall) {
+  fs::path dir = folder / cityHall.name;
+  if (fs::exists(dir / "pronto")) return;
+  fs::path transcript = dir / "configurar.txt";
+  require(run("configurar", cityHallHome(folder, cityHall),
+              {"--pasta", asFolder(monthFiles(folder, 12)), "--fornecedor", "1"}, transcript),
+          "configurar", transcript);
+  fs::path database = yearlyDatabase(cityHallHome(folder, cityHall));
   fs::copy_file(database, pristine(database), fs::copy_options::overwrite_existing);
   std::ofstream(dir / "pronto");
 }
 
-struct Measure {
-  double seconds = 0;
-  unsigned long long statements = 0;
-  unsigned long long situations = 0;
-  long peakMb = 0;
-  int status = 0;
-};
-
-Measure measure(const fs::path& transcript, const std::function<int()>& command) {
-  Measure m;
-  auto statements = db::statement_counts::total();
-  auto situations = db::statement_counts::containing("CALCULA_SITUACAO");
-  resetPeakMemory();
-  auto start = Clock::now();
-  m.status = quietly(transcript, command);
-  m.seconds = secondsSince(start);
-  m.peakMb = peakMegabytes();
-  m.statements = db::statement_counts::total() - statements;
-  m.situations = db::statement_counts::containing("CALCULA_SITUACAO") - situations;
-  return m;
-}
-
-void print(const char* what, const Measure& m, int rows) {
-  std::printf(
-      "  %-16s %8.2f s  exit %d  %8llu statements (%.1f per row)  CALCULA_SITUACAO %llu x"
-      "  peak %ld MB\n",
-      what, m.seconds, m.status, m.statements, static_cast<double>(m.statements) / rows,
-      m.situations, m.peakMb);
-}
-
-// The month's rows of the file set the run books: budget and extra-budget rows.
-int monthRows(const fs::path& files) {
-  dataset::Dataset rows = dataset::loadPacket(files / interchange::kSummaryFile);
-  rows.setFilter("MES=" + std::to_string(kMonth));
+int rowsOfMonth(const fs::path& file, const std::string& column, int month) {
+  dataset::Dataset rows = dataset::loadPacket(file);
+  rows.setFilter(column + "=" + std::to_string(month));
   rows.setFiltered(true);
   return rows.recordCount();
 }
 
-// The bound for rows bookings, on the city hall's copy (it writes rows of its own).
-double boundSeconds(const fs::path& database, int rows) {
-  db::Connection conn(kClientLibrary, embedded(database));
-  // The run leaves the entity locked up to the month's end, where the bound writes.
-  conn.execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 2");
-  std::vector<std::int64_t> fichas;
-  for (auto rs = conn.query("SELECT FICHA FROM DESDIS WHERE EMPRESA = 2 AND EXTRA = 'N'");
-       rs.next();)
-    fichas.push_back(rs[0].asInt());
-  std::vector<std::int64_t> bookings;
-  for (int i = 0; i < rows; ++i) bookings.push_back(fichas[i % fichas.size()]);
-  return bench::boundRound(conn, bookings);
+int fileRowsOf(const fs::path& files, int month) {
+  return rowsOfMonth(files / interchange::kSummaryFile, "MES", month) +
+         rowsOfMonth(files / interchange::kCarriedOverFile, "MES_LANC", month) +
+         rowsOfMonth(files / interchange::kAmendmentsFile, "MES", month);
 }
 
-double run(const fs::path& folder, const CityHall& cityHall, const fs::path& files, int rows) {
-  fs::path work = folder / cityHall.name / "prefeitura";
-  fs::path database = yearlyDatabase(work);
+double loadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+struct Month {
+  int month = 0;
+  int fileRows = 0;
+  int bookings = 0;
+  double load = 0;
+  CommandFigures run;
+  bench::MonthBound bound;
+  bench::MonthBound lifted;
+};
+
+// The bound and the lift, written into a copy of the city hall after the month.
+void measureBound(const fs::path& database, Month& m) {
+  fs::path copy = database.string() + ".limite";
+  fs::copy_file(database, copy, fs::copy_options::overwrite_existing);
+  {
+    db::Connection conn(kClientLibrary, embedded(copy));
+    text::Date day{kYear, m.month, text::Date::daysInMonth(kYear, m.month)};
+    // Other entities' locks would refuse the rewrites of their rows.
+    conn.execute("UPDATE TABEMPRESA SET TRAVA = NULL, TRAVADIARIO = NULL WHERE EMPRESA <> ?",
+                 {kEntity});
+    auto lock = (*conn.queryOne("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = ?", {kEntity}))[0];
+    // The journal's lock stays lifted: the run lifts it once for the month, not per booking.
+    conn.execute("UPDATE TABEMPRESA SET TRAVA = NULL, TRAVADIARIO = NULL WHERE EMPRESA = ?",
+                 {kEntity});
+    m.bound = bench::monthBound(conn, m.run.writes, m.bookings, day, kEntity, false);
+    conn.execute("UPDATE TABEMPRESA SET TRAVA = ? WHERE EMPRESA = ?", {lock, kEntity});
+    m.lifted = bench::monthBound(conn, m.run.writes, m.bookings, day, kEntity, true);
+  }
+  fs::remove(copy);
+}
+
+double perBooking(double value, const Month& m) { return value / m.bookings; }
+
+void printHeading() {
+  std::printf(
+      "month file rows bookings     time  stmt/bk     bound  ratio  CALC_SIT  peak MB | lift "
+      "stmt/bk"
+      "  lift rows  lift ms/bk (stmts) | load  exit\n");
+}
+
+void printMonth(const Month& m) {
+  const CommandFigures& f = m.run;
+  std::printf(
+      "%5d %9d %8d %7.1f s %8.1f %7.1f s %5.1fx %9llu %8ld | %12.2f %10llu %10.3f (%5.3f) | %4.1f  "
+      "%4d\n",
+      m.month, m.fileRows, m.bookings, f.seconds, perBooking(f.statements, m), m.bound.seconds,
+      f.seconds / m.bound.seconds, static_cast<unsigned long long>(f.situations), f.peakMb,
+      perBooking(f.lockStatements, m), static_cast<unsigned long long>(f.lockRows),
+      1000 * perBooking(m.lifted.seconds - m.bound.seconds, m),
+      1000 * perBooking(m.lifted.liftSeconds, m), m.load, f.status);
+}
+
+void printWrites(const Month& m) {
+  std::printf("        rows written:");
+  for (const auto& [table, w] : m.run.writes) {
+    std::printf(" %s +%lld ~%lld -%lld", table.c_str(), static_cast<long long>(w.inserted),
+                static_cast<long long>(w.updated), static_cast<long long>(w.deleted));
+    if (w.bulkStatements > 0)
+      std::printf(" ~%lld in %lld set-based", static_cast<long long>(w.bulkUpdated),
+                  static_cast<long long>(w.bulkStatements));
+    std::printf(";");
+  }
+  std::printf(" bound %lld rows; the bound leaves out:", m.bound.rows);
+  for (const std::string& left : m.bound.leftOut) std::printf(" %s;", left.c_str());
+  std::printf("\n");
+}
+
+struct Road {
+  std::vector<Month> months;
+  CommandFigures verified;
+  CommandFigures undone;
+};
+
+void printCommand(const char* what, const CommandFigures& f) {
+  std::printf("  %-14s %7.1f s  %8llu statements  CALCULA_SITUACAO %llu x  peak %ld MB  exit %d\n",
+              what, f.seconds, static_cast<unsigned long long>(f.statements),
+              static_cast<unsigned long long>(f.situations), f.peakMb, f.status);
+}
+
+Road travel(const fs::path& folder, const CityHall& cityHall) {
+  fs::path home = cityHallHome(folder, cityHall);
+  fs::path database = yearlyDatabase(home);
   fs::copy_file(pristine(database), database, fs::copy_options::overwrite_existing);
-  std::printf("%s city hall: %lld commitments, %lld allocations\n", cityHall.name,
-              count(database, "SELECT COUNT(*) FROM DESPES"),
-              count(database, "SELECT COUNT(*) FROM DESDIS"));
-  cli::GlobalOptions home{work.string(), "sim", ""};
-  cli::Args month{"--pasta", files.string() + "/", "--mes", std::to_string(kMonth)};
-  cli::Args withReports = month;
-  withReports.insert(withReports.end(), {"--relatorios", (work / "relatorios").string()});
+  fs::path transcripts = folder / cityHall.name / "transcricoes";
+  fs::create_directories(transcripts);
+  std::printf("\n%s city hall\n", cityHall.name);
+  printHeading();
+  Road road;
+  for (int month = 1; month <= 12; ++month) {
+    Month m;
+    m.month = month;
+    fs::path files = monthFiles(folder, month);
+    m.fileRows = fileRowsOf(files, month);
+    m.load = loadAverage();
+    m.run = run("incorporar", home,
+                {"--pasta", asFolder(files), "--mes", std::to_string(month), "--relatorios",
+                 (transcripts / ("relatorios-" + twoDigits(month))).string()},
+                transcripts / ("incorporar-" + twoDigits(month) + ".txt"));
+    m.bookings = static_cast<int>(m.run.bookings);
+    measureBound(database, m);
+    printMonth(m);
+    printWrites(m);
+    road.months.push_back(m);
+  }
+  std::vector<std::string> december = {"--pasta", asFolder(monthFiles(folder, 12)), "--mes", "12"};
+  road.verified = run("verificar", home, december, transcripts / "verificar-12.txt");
+  road.undone = run("desincorporar", home, december, transcripts / "desincorporar-12.txt");
+  printCommand("verify 12", road.verified);
+  printCommand("de-incorporate", road.undone);
+  std::printf("  transcripts in %s\n", transcripts.c_str());
+  return road;
+}
 
-  Measure incorporated =
-      measure(work / "incorporar.txt", [&] { return cli::runIncorporar(home, withReports); });
-  Measure verified =
-      measure(work / "verificar.txt", [&] { return cli::runVerificar(home, month); });
-  Measure undone =
-      measure(work / "desincorporar.txt", [&] { return cli::runDesincorporar(home, month); });
-  double bound = boundSeconds(database, rows);
-
-  print("incorporate", incorporated, rows);
-  std::printf("  %-16s %8.2f s  for %d bookings of 6 inserts and 1 commit; ratio %.1fx\n", "bound",
-              bound, rows, incorporated.seconds / bound);
-  print("verify", verified, rows);
-  print("de-incorporate", undone, rows);
-  std::printf("  transcripts in %s\n", work.c_str());
-  return incorporated.seconds;
+void printComparison(const Road& large, const Road& tenTimes) {
+  std::printf("\nten times larger city hall / large, month by month (target 1.3):\n");
+  double largeTotal = 0, tenTimesTotal = 0;
+  for (std::size_t i = 0; i < large.months.size(); ++i) {
+    double a = large.months[i].run.seconds, b = tenTimes.months[i].run.seconds;
+    largeTotal += a;
+    tenTimesTotal += b;
+    std::printf("  month %2d: %6.1f s / %6.1f s = %.2f\n", large.months[i].month, b, a, b / a);
+  }
+  std::printf("  year:     %6.0f s / %6.0f s = %.2f\n", tenTimesTotal, largeTotal,
+              tenTimesTotal / largeTotal);
+  std::printf("  verify 12: %.1f s / %.1f s = %.2f (target 2)\n", tenTimes.verified.seconds,
+              large.verified.seconds, tenTimes.verified.seconds / large.verified.seconds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = bench::childMain(argc, argv)) return *status;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc != 2) {
     std::fprintf(stderr, "uso: bench_incorporation PASTA\n");
     return 2;
   }
-  fs::path folder = fs::absolute(argv[1]);
-  fs::path files = folder / "arquivos";
-  for (const CityHall& cityHall : kCityHalls) buildOnce(folder, cityHall, files);
-  int rows = monthRows(files);
-  std::printf("month %d of the large entity: %d rows in %s\n", kMonth, rows,
-              interchange::kSummaryFile);
-  std::vector<double> seconds;
-  for (const CityHall& cityHall : kCityHalls) seconds.push_back(run(folder, cityHall, files, rows));
-  std::printf("incorporation time, ten times larger city hall / large: %.2f\n",
-              seconds[1] / seconds[0]);
+  try {
+    fs::path folder = fs::absolute(argv[1]);
+    buildOnce(folder, kCityHalls[0]);
+    generateOnce(folder);
+    buildOnce(folder, kCityHalls[1]);
+    for (const CityHall& cityHall : kCityHalls) configureOnce(folder, cityHall);
+    Road large = travel(folder, kCityHalls[0]);
+    Road tenTimes = travel(folder, kCityHalls[1]);
+    printComparison(large, tenTimes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "erro: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

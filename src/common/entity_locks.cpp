@@ -41,12 +41,13 @@ void ReleaseLock(db::Connection& connection, const std::string& column, const st
 void RestoreLock(db::Connection& connection, const std::string& column, const std::string& empresa,
                  const std::string& saved) {
   std::int64_t number = EntityNumber(empresa);
-  // A lock that is not set reads as the zero date, before any saved one.
-  std::optional<text::Date> current = ParseDate(ReadLock(connection, column, number));
   if (saved.empty()) return;
   std::optional<text::Date> savedDate = ParseDate(saved);
   if (!savedDate) throw std::invalid_argument("'" + saved + "' is not a valid date");
-  if (!current || *savedDate >= *current) {
+  // A lock that is not set reads as the zero date, before any saved one; a lock that already
+  // holds the saved date is left unwritten.
+  std::optional<text::Date> current = ParseDate(ReadLock(connection, column, number));
+  if (!current || *savedDate > *current) {
     connection.execute("UPDATE TABEMPRESA SET " + column + " = ? WHERE EMPRESA = ?",
                        {*savedDate, number});
   }

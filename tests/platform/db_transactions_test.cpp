@@ -207,5 +207,30 @@ TEST_F(DbTransactions, StatementsAreCountedByTextOverEveryConnectionOfTheProcess
   EXPECT_EQ(db::statement_counts::total() - total, 3u);
 }
 
+TEST_F(DbTransactions, CommitsOfScopesAreCountedButNotTheirSavepointsNorRollbacks) {
+  auto before = db::statement_counts::commits();
+  {
+    db::Transaction outer(db());
+    db::Transaction inner(db());
+    inner.commit();
+    outer.commit();
+  }
+  { db::Transaction undone(db()); }
+  db().execute("INSERT INTO T VALUES (1, 'a')");
+  EXPECT_EQ(db::statement_counts::commits() - before, 1u);
+}
+
+TEST_F(DbTransactions, StatementsCountTheRowsTheyWrite) {
+  db().execute("INSERT INTO T VALUES (1, 'a')");
+  db().execute("INSERT INTO T VALUES (2, 'b')");
+  const std::string update = "UPDATE T SET NOME = ? WHERE ID <= ?";
+  auto before = db::statement_counts::snapshot()[update];
+  db().execute(update, {"c", 2});
+  db().execute(update, {"d", 0});
+  auto after = db::statement_counts::snapshot()[update];
+  EXPECT_EQ(after.executions - before.executions, 2u);
+  EXPECT_EQ(after.rows - before.rows, 2u);
+}
+
 }  // namespace
 }  // namespace incorpora::testing

@@ -1,5 +1,7 @@
 #include "common/entity_locks.h"
 
+#include "platform/db/statement_counts.h"
+
 #include "app/startup.h"
 #include "app/tdm.h"
 #include "support/installation_fixture.h"
@@ -65,6 +67,42 @@ TEST_F(EntityLocksTest, AnEntityWithoutALockIsLeftAlone) {
   RestoreEntityLock(dm->Conexao.db(), "2", saved);
   EXPECT_EQ(lock("TRAVA"), "2018-05-31");
   EXPECT_TRUE(LockIsPerEntity());
+}
+
+// Rows the lock statements have written to TABEMPRESA so far in this process.
+std::uint64_t lockRowsWritten() {
+  std::uint64_t rows = 0;
+  for (const auto& [sql, tally] : db::statement_counts::snapshot())
+    if (sql.starts_with("UPDATE TABEMPRESA SET TRAVA")) rows += tally.rows;
+  return rows;
+}
+
+TEST_F(EntityLocksTest, ALiftThatChangesNothingWritesNothing) {
+  struct Case {
+    const char* name;
+    const char* lock;       // TRAVA before the lift
+    const char* meanwhile;  // TRAVA set between the lift and the restore
+    std::uint64_t written;  // rows the lift and the restore write
+    const char* after;
+  };
+  const Case cases[] = {
+      {"no lock", nullptr, nullptr, 0, "null"},
+      {"a lock lifted and put back", "2018-03-31", nullptr, 2, "2018-03-31"},
+      {"the saved date already back", "2018-03-31", "2018-03-31", 1, "2018-03-31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Written apart from the lock statements' own texts, which are the ones counted.
+    const char* setLock = "UPDATE TABEMPRESA T SET T.TRAVA = ? WHERE T.EMPRESA = 2";
+    db->execute(setLock, {c.lock ? db::Value(c.lock) : db::Value()});
+    std::uint64_t before = lockRowsWritten();
+    std::string saved;
+    ReleaseEntityLock(dm->Conexao.db(), "2", saved);
+    if (c.meanwhile) db->execute(setLock, {c.meanwhile});
+    RestoreEntityLock(dm->Conexao.db(), "2", saved);
+    EXPECT_EQ(lockRowsWritten() - before, c.written);
+    EXPECT_EQ(lock("TRAVA"), c.after);
+  }
 }
 
 TEST_F(EntityLocksTest, TheEntityNumberTravelsAsAValueNeverAsSql) {

@@ -405,6 +405,7 @@ ExecResult Statement::execute(const Params& params) {
                    columns_->empty() ? nullptr : out.data());
     ExecResult result;
     result.rowsAffected = static_cast<std::int64_t>(stmt_->getAffectedRecords(&st));
+    statement_counts::addRows(sql_, result.rowsAffected);
     if (!columns_->empty()) result.returned = unpackRow(out.data(), tx);
     if (own) {
       own->commit(&st);

@@ -2,6 +2,7 @@
 
 #include "platform/db/client_library.h"
 #include "platform/db/session.h"
+#include "platform/db/statement_counts.h"
 
 namespace incorpora::db {
 
@@ -40,6 +41,7 @@ void Transaction::commit() {
     Status st(*session_->lib);
     session_->transaction->commit(&st);
     session_->transaction.disposed();
+    statement_counts::addCommit();
     if (session_->ddlInTransaction) conn_.dropCachedStatements();
     session_->ddlInTransaction = false;
   }
