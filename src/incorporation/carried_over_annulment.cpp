@@ -160,7 +160,8 @@ class Reversals {
   // The reversal's negative order, paid, with its bank movement.
   void payReversal(std::optional<std::int64_t> order, std::int64_t numsub, Currency amount,
                    std::int64_t empresa) {
-    std::optional<std::int64_t> written = writeOrder(ctx_, order, {codif_, empresa, date_, amount});
+    std::optional<std::int64_t> written =
+        writeOrder(ctx_, order, {codif_, empresa, date_, amount}, true);
     if (!written) {
       ctx_.ui.showMessage(orderRefused(order ? std::to_string(*order) : "", amount));
       return;
@@ -171,7 +172,6 @@ class Reversals {
                   writeMovements(ctx_, *written, conta_, contad_, date_, amount,
                                  created ? Movements{} : known_);
     if (!linked) ctx_.ui.showMessage(orderRefused(std::to_string(*written), amount));
-    markOrder(ctx_, *written, true, date_);
   }
 
   // The reversal annuls the liquidation it takes back, so that liquidation never shows more

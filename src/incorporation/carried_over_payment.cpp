@@ -67,7 +67,7 @@ class MonthMovement {
     if (!writeInstallment(day, liquidation)) return;
     std::int64_t installment = day.installment.value_or(day.nextInstallment);
     std::optional<std::int64_t> order =
-        writeOrder(ctx_, existing, {codif_, day.empresa, date_, pago_});
+        writeOrder(ctx_, existing, {codif_, day.empresa, date_, pago_}, true);
     if (!order) {
       ctx_.ui.showMessage(orderRefused(existing ? std::to_string(*existing) : "", pago_));
       return;
@@ -78,7 +78,6 @@ class MonthMovement {
         (!created || linkOrder(ctx_, *order, pkemp_, installment, true)) &&
         writeMovements(ctx_, *order, conta_, contad_, date_, pago_, created ? Movements{} : known_);
     if (!written) ctx_.ui.showMessage(orderRefused(std::to_string(*order), pago_));
-    markOrder(ctx_, *order, true, date_);
   }
 
  private:
