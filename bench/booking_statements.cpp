@@ -1,8 +1,9 @@
 // The statements one budget commitment booking runs, by kind: month 1 (nothing booked yet),
 // month 2 (month 1's commitment there and annulled) and month 2 again (its own commitment
-// there); and those of month 1's annulment at the end of month 2, first and again. Prints each
-// kind's count and, with "-v", every statement text.
-// Usage: bench_booking_statements [-v]
+// there); and those of month 1's annulment at the end of month 2, first and again; then a
+// carried-over group's commitment, its month's payment and a reversal, and a revenue entry,
+// each first and again. Prints
+// each kind's count and, with "-v", every statement text. Usage: bench_booking_statements [-v]
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,8 +16,13 @@
 #include "app/tdm.h"
 #include "incorporation/annulment.h"
 #include "incorporation/booking_context.h"
+#include "incorporation/carried_over_annulment.h"
+#include "incorporation/carried_over_commitment.h"
+#include "incorporation/carried_over_lookup.h"
+#include "incorporation/carried_over_payment.h"
 #include "incorporation/commitment_booking.h"
 #include "incorporation/incorporation_datasets.h"
+#include "incorporation/revenue_booking.h"
 #include "platform/db/statement_counts.h"
 #include "platform/ui/scripted_ui.h"
 #include "scenario/installation.h"
@@ -73,6 +79,61 @@ void print(const char* name, const Counts& ran, bool verbose) {
   if (!verbose) return;
   for (const auto& [sql, times] : ran)
     std::printf("    %llu x %s\n", static_cast<unsigned long long>(times), sql.c_str());
+}
+
+// Each carried-over booking twice, the second counted as a re-run of the same day.
+void carriedOver(incorporation::BookingContext& ctx, app::TDM& dm, bool verbose) {
+  std::int64_t ficha = *incorporation::carriedOverAllocation(dm, 2, true);
+  const incorporation::CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  const incorporation::CarriedOverGroup warm{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
+  text::Currency k = text::Currency::fromInt(1);
+  auto commit = [&](const incorporation::CarriedOverGroup& g) {
+    incorporation::GERAEMPENHO_RP(ctx, ficha, g, k * 1000, k * 100, "31/12/2017", 1,
+                                  {"01", "110", "000"});
+  };
+  commit(warm);
+  for (const char* name : {"carried-over commitment", "carried-over commitment again"}) {
+    Counts before = db::statement_counts::snapshot();
+    commit(group);
+    print(name, since(before), verbose);
+  }
+  std::int64_t pkemp = incorporation::carriedOverCommitment(dm, ficha, group)->PKEMP;
+  std::int64_t warmPkemp = incorporation::carriedOverCommitment(dm, ficha, warm)->PKEMP;
+  auto pay = [&](std::int64_t p, int month) {
+    incorporation::BAIXAEMPENHO_RP(ctx, ficha, "5001-7", p, 1, k * 300, k * 200, monthEnd(month), 1,
+                                   group.CATEC);
+  };
+  pay(warmPkemp, 1);
+  for (const char* name : {"carried-over payment", "carried-over payment again"}) {
+    Counts before = db::statement_counts::snapshot();
+    pay(pkemp, 1);
+    print(name, since(before), verbose);
+  }
+  auto reverse = [&](std::int64_t p) {
+    incorporation::GERAANULACAO_RP(ctx, ficha, "5001-7", p, k * 900, k * 100, k * 100, monthEnd(2),
+                                   1, 1, false);
+  };
+  reverse(warmPkemp);
+  for (const char* name : {"carried-over reversal", "carried-over reversal again"}) {
+    Counts before = db::statement_counts::snapshot();
+    reverse(pkemp);
+    print(name, since(before), verbose);
+  }
+}
+
+// A revenue entry of the month, first and again; the first allocation warms the caches.
+void revenue(incorporation::BookingContext& ctx, db::Connection& conn, bool verbose) {
+  std::vector<std::string> fichas;
+  for (auto rs = conn.query("SELECT FIRST 2 FICHA FROM RECDIS WHERE EMPRESA = 2 ORDER BY FICHA");
+       rs.next();)
+    fichas.push_back(rs[0].asText());
+  text::Currency k = text::Currency::fromInt(1);
+  incorporation::GERARECEITA(ctx, fichas.front(), "5001-7", k * 50, monthEnd(1), 1);
+  for (const char* name : {"revenue entry", "revenue entry again"}) {
+    Counts before = db::statement_counts::snapshot();
+    incorporation::GERARECEITA(ctx, fichas.back(), "5001-7", k * 50, monthEnd(1), 1);
+    print(name, since(before), verbose);
+  }
 }
 
 }  // namespace
@@ -134,6 +195,8 @@ int main(int argc, char** argv) {
       book(ficha, 2);
       if (counted) print("month 2 again (its commitment there)", since(before), verbose);
     }
+    carriedOver(ctx, dm, verbose);
+    revenue(ctx, conn, verbose);
     std::printf("%zu messages shown\n", ui.messages().size());
   }
   fs::remove_all(dir);

@@ -4,32 +4,47 @@
 #include <stdexcept>
 
 #include "app/tdm.h"
+#include "app/write_error.h"
 #include "common/dates.h"
 #include "common/rounding.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/booking_messages.h"
+#include "incorporation/booking_writers.h"
 #include "incorporation/commitment_facts.h"
-#include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
 #include "incorporation/payment_order.h"
+#include "platform/ui/message.h"
 
 namespace incorpora::incorporation {
 
 namespace {
 
-using dataset::Dataset;
 using text::Currency;
 using text::Date;
 
 bool positive(Currency value) { return RoundToDecimals(2, value) > Currency(); }
 
+// The allocation's columns a carried-over commitment copies.
+struct Allocation {
+  db::Value tipo;
+  Currency satua;
+};
+
+// The group's commitment of an earlier run on the same day, rewritten.
+struct Earlier {
+  std::int64_t pkemp = 0;
+  db::Value subem;
+};
+
+// Reads what the booking needs in one statement, writes the commitment and its first
+// liquidation as values with one writer per table.
 class GroupCommitment {
  public:
   GroupCommitment(BookingContext& ctx, std::int64_t ficha, const CarriedOverGroup& group,
                   Currency empenhado, Currency liquidado, const std::string& data,
                   std::int64_t codif, const CarriedOverGroups& groups)
       : ctx_(ctx),
-        ds_(ctx.datasets),
+        writers_(ctx.dm.Conexao.db()),
         ficha_(ficha),
         group_(group),
         empenhado_(RoundToDecimals(2, empenhado)),
@@ -43,131 +58,133 @@ class GroupCommitment {
   }
 
   void run() {
-    std::optional<std::int64_t> existing = freeEarlierRun();
+    std::optional<Earlier> earlier = freeEarlierRun();
     if (!positive(empenhado_)) return;
-    ds_.openDespes(existing.value_or(-1));
-    Dataset& cds = ds_.cdsDespes;
-    if (existing && !cds.isEmpty()) {
-      found_ = existing;
-      cds.edit();
-    } else {
-      cds.append();
-    }
-    fill(cds);
-    if (!write(cds)) return;
-    if (positive(liquidado_)) writeLiquidation();
+    if (!allocation_) ctx_.ui.showMessage(extraAllocationMissing(std::to_string(ficha_)));
+    std::optional<std::int64_t> pkemp = writeCommitment(earlier);
+    if (pkemp && positive(liquidado_)) writeLiquidation(*pkemp, earlier.has_value());
   }
 
  private:
-  db::Params groupKey() const {
-    return {ficha_, group_.ANO_RESTO, group_.CATEC, group_.CFPRO, group_.CODLO, date_};
-  }
-
-  // The group's commitment of an earlier run on the same day, its orders reopened and unlinked.
-  std::optional<std::int64_t> freeEarlierRun() {
+  // The group's commitments of an earlier run on the same day, their orders reopened and
+  // unlinked; the first is rewritten. Reads the allocation with them.
+  std::optional<Earlier> freeEarlierRun() {
     ctx_.dm.qrAtualiza.ExecSQL(
         "UPDATE DESPES SET INCORPORADO='P',NEMPG= CASE WHEN NEMPG=0 THEN 1 ELSE NEMPG END  WHERE "
         "FICHA=? AND TPEM='EX'  AND DATAE=?",
         {ficha_, date_});
-    std::optional<std::int64_t> first;
-    for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(
-             "SELECT PKEMP FROM DESPES WHERE FICHA=? AND ANO_RESTO=? AND CATEC_ANT=? AND "
-             "CFPRO_ANT=? AND CODLO_ANT=?  AND DATAE=? AND INCORPORADO='P' ORDER BY PKEMP",
-             groupKey());
-         rs.next();) {
-      std::int64_t pkemp = rs[0].asInt();
-      if (!first) first = pkemp;
-      for (const char* links :
-           {"SELECT ORDPG FROM EMPORD WHERE PKEMP=?", "SELECT ORDPG FROM SUBORD WHERE PKEMP=?"})
-        for (db::ResultSet orders = ctx_.dm.qraux.Open(links, {pkemp}); orders.next();)
-          reopenOrder(ctx_, orders[0].asInt());
-      ctx_.dm.qraux.ExecSQL("DELETE FROM EMPORD WHERE PKEMP=?", {pkemp});
+    std::optional<Earlier> first;
+    for (const db::Row& r : readEarlierRun()) {
+      if (!r["FICHA"].isNull()) allocation_ = Allocation{r["TIPO"], r["SATUA"].asCurrency()};
+      if (r["PKEMP"].isNull()) continue;
+      std::int64_t pkemp = r["PKEMP"].asInt();
+      if (!first) first = Earlier{pkemp, r["SUBEM"]};
+      if (r["LINKS"].asInt() > 0) freeOrders(pkemp);
     }
+    if (first) found_ = first->pkemp;
     return first;
   }
 
-  void fill(Dataset& cds) {
-    Dataset& allocation = ds_.cdsDesDis;
-    ds_.open(allocation, "WHERE FICHA = ?", {ficha_});
-    if (allocation.isEmpty()) {
-      ctx_.ui.showMessage(extraAllocationMissing(std::to_string(ficha_)));
-    } else {
-      cds.setValue("INCORPORADO", "P");
-      cds.setValue("VINGRUPO", groups_.VINGRUPO);
-      cds.setValue("VINCODIGO", groups_.VINCODIGO);
-      cds.setValue("EVGRUPO", "001");
-      cds.setValue("EVCODIGO", "001");
-      cds.setValue("SUBEMPENHADO", 0);
-      cds.setValue("TIPO", allocation.value("TIPO"));
-      satua_ = allocation.value("SATUA").asCurrency();
+  std::vector<db::Row> readEarlierRun() {
+    std::vector<db::Row> found;
+    for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(
+             "SELECT A.FICHA, A.TIPO, A.SATUA, D.PKEMP, D.SUBEM, (SELECT COUNT(*) FROM EMPORD E "
+             "WHERE E.PKEMP = D.PKEMP) + (SELECT COUNT(*) FROM SUBORD S WHERE S.PKEMP = D.PKEMP) "
+             "LINKS FROM RDB$DATABASE LEFT JOIN DESDIS A ON A.FICHA = ? LEFT JOIN DESPES D ON "
+             "D.FICHA = ? AND D.ANO_RESTO = ? AND D.CATEC_ANT = ? AND D.CFPRO_ANT = ? AND "
+             "D.CODLO_ANT = ? AND D.DATAE = ? AND D.INCORPORADO = 'P' ORDER BY D.PKEMP",
+             {ficha_, ficha_, group_.ANO_RESTO, group_.CATEC, group_.CFPRO, group_.CODLO, date_});
+         rs.next();)
+      found.push_back(rs.row());
+    return found;
+  }
+
+  void freeOrders(std::int64_t pkemp) {
+    for (const char* links :
+         {"SELECT ORDPG FROM EMPORD WHERE PKEMP=?", "SELECT ORDPG FROM SUBORD WHERE PKEMP=?"})
+      for (db::ResultSet orders = ctx_.dm.qraux.Open(links, {pkemp}); orders.next();)
+        reopenOrder(ctx_, orders[0].asInt());
+    ctx_.dm.qraux.ExecSQL("DELETE FROM EMPORD WHERE PKEMP=?", {pkemp});
+  }
+
+  // The columns the booking writes; a rewrite keeps its number and, when it has one, SUBEM.
+  Columns commitmentColumns(const std::optional<Earlier>& earlier) const {
+    Columns c;
+    if (!earlier) c.emplace_back("NEMPG", 0);
+    if (allocation_) {
+      c.insert(c.end(), {{"INCORPORADO", "P"},
+                         {"VINGRUPO", groups_.VINGRUPO},
+                         {"VINCODIGO", groups_.VINCODIGO},
+                         {"EVGRUPO", "001"},
+                         {"EVCODIGO", "001"},
+                         {"SUBEMPENHADO", 0},
+                         {"TIPO", allocation_->tipo}});
     }
-    cds.setValue("FASE", "3");
-    cds.setValue("FICHA", ficha_);
     // The suite's other modules read a carried-over commitment's balance from SALDOSUB.
-    cds.setValue("VADEM", empenhado_);
-    cds.setValue("SALDOSUB", empenhado_);
-    cds.setValue("SATUA", 0);
-    cds.setValue("ANULA", 0);
-    cds.setValue("VAPAG", 0);
-    cds.setValue("TPEM", "EX");
-    if (cds.value("SUBEM").isNull()) cds.setValue("SUBEM", "0");
-    cds.setValue("CODIF", codif_);
-    cds.setValue("DATAE", date_);
-    cds.setValue("VENCI", date_);
-    cds.setValue("DTLIQ", nullptr);
-    cds.setValue("LICIT", "DISPENSA");
-    cds.setValue("PRODU", "Incorporação Inicial dos RP! " + ctx_.label);
+    c.insert(c.end(), {{"FASE", "3"},
+                       {"FICHA", ficha_},
+                       {"VADEM", empenhado_},
+                       {"SALDOSUB", empenhado_},
+                       {"SATUA", 0},
+                       {"ANULA", 0},
+                       {"VAPAG", 0},
+                       {"TPEM", "EX"}});
+    if (!earlier || earlier->subem.isNull()) c.emplace_back("SUBEM", "0");
+    c.insert(c.end(), {{"CODIF", codif_},
+                       {"DATAE", date_},
+                       {"VENCI", date_},
+                       {"DTLIQ", db::Value()},
+                       {"LICIT", "DISPENSA"},
+                       {"PRODU", produ()},
+                       {"ANO_RESTO", group_.ANO_RESTO},
+                       {"CODLO_ANT", group_.CODLO},
+                       {"CFPRO_ANT", group_.CFPRO},
+                       {"CATEC_ANT", group_.CATEC},
+                       {"FRG", groups_.FONGRUPO}});
+    return c;
   }
 
-  // The commitment, then its group's classification (columns the form's select leaves out).
-  bool write(Dataset& cds) {
-    cds.post();
-    ds_.MERRO.clear();
-    if (!applyStep(cds, 0)) {
-      ctx_.ui.showMessage(
-          commitmentRefused(std::to_string(ficha_), satua_, empenhado_, std::string()));
-      return false;
-    }
-    pkemp_ = cds.value("PKEMP").asInt();
-    ctx_.dm.qrAtualiza.ExecSQL(
-        "UPDATE DESPES SET ANO_RESTO=?, CODLO_ANT=?, CFPRO_ANT=?, CATEC_ANT=?, FRG=? WHERE "
-        "PKEMP=?",
-        {group_.ANO_RESTO, group_.CODLO, group_.CFPRO, group_.CATEC, groups_.FONGRUPO, pkemp_});
-    return true;
+  std::string produ() const { return "Incorporação Inicial dos RP! " + ctx_.label; }
+
+  std::optional<std::int64_t> writeCommitment(const std::optional<Earlier>& earlier) {
+    Columns columns = commitmentColumns(earlier);
+    WriteResult written = earlier ? writers_.commitments.update({earlier->pkemp}, columns)
+                                  : writers_.commitments.insert(columns);
+    if (written.ok()) return earlier ? earlier->pkemp : written.key.at(0).asInt();
+    // Reported as the write fails and again as it is reconciled.
+    for (int i = 0; i < 2; ++i)
+      written.report([this](const std::exception& e) { app::ReportWriteError(ctx_.dm.app(), e); });
+    Currency satua = allocation_ ? allocation_->satua : Currency();
+    ctx_.ui.showMessage(
+        commitmentRefused(std::to_string(ficha_), satua, empenhado_, std::string()));
+    return std::nullopt;
   }
 
-  void writeLiquidation() {
-    Dataset& cds = ds_.CdsLiq;
-    ds_.open(cds, "WHERE PKEMP = ? AND NUMSUB = 1", {pkemp_});
-    cds.isEmpty() ? cds.append() : cds.edit();
-    cds.setValue("PKEMP", pkemp_);
-    cds.setValue("INCORPORADO", "S");
-    cds.setValue("NUMSUB", 1);
-    cds.setValue("PRODU", ds_.cdsDespes.value("PRODU"));
-    cds.setValue("DATAE", date_);
-    cds.setValue("VENCI", date_);
-    cds.setValue("DTPAG", date_);
-    cds.setValue("VADEM", liquidado_);
-    cds.setValue("VAPAG", 0);
-    cds.post();
-    ds_.MERRO.clear();
-    if (applyStep(cds, 0)) return;
+  // The first liquidation, rewritten when the commitment was.
+  void writeLiquidation(std::int64_t pkemp, bool rewritten) {
+    Columns columns{{"PKEMP", pkemp},   {"INCORPORADO", "S"},  {"NUMSUB", 1},
+                    {"PRODU", produ()}, {"DATAE", date_},      {"VENCI", date_},
+                    {"DTPAG", date_},   {"VADEM", liquidado_}, {"VAPAG", 0}};
+    WriteResult written;
+    if (rewritten) written = writers_.liquidations.update({pkemp, 1}, columns);
+    if (written.ok() && written.rows == 0) written = writers_.liquidations.insert(columns);
+    if (written.ok()) return;
+    ctx_.ui.showMessage(ui::plainMessage(written.message()));
     ctx_.ui.showMessage(
         liquidationRefused(commitmentFacts(ctx_, std::to_string(ficha_), found_.value_or(0)),
                            liquidado_, std::string()));
   }
 
   BookingContext& ctx_;
-  IncorporationDatasets& ds_;
+  BookingWriters writers_;
   std::int64_t ficha_;
   CarriedOverGroup group_;
   Currency empenhado_, liquidado_;
   Date date_;
   std::int64_t codif_;
   CarriedOverGroups groups_;
-  Currency satua_;
-  std::optional<std::int64_t> found_;  // the group's commitment of an earlier run, edited
-  std::int64_t pkemp_ = 0;
+  std::optional<Allocation> allocation_;
+  std::optional<std::int64_t> found_;  // the group's commitment of an earlier run, rewritten
 };
 
 }  // namespace

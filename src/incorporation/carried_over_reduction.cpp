@@ -33,66 +33,71 @@ class Reduction {
         codif_(codif) {}
 
   void run() {
-    Currency open = openBefore();
+    const db::Row found = read();
+    Currency open = RoundToDecimals(2, found["OPEN_BEFORE"].asCurrency());
     Currency annul = vadem_ < open ? open - vadem_ : Currency();
-    auto earlier = ctx_.dm.qrAtualiza.OpenOne(
-        "SELECT PKEMP FROM DESPES WHERE DATAE=? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
+    std::optional<std::int64_t> earlier;
+    if (!found["EARLIER"].isNull()) earlier = found["EARLIER"].asInt();
     if (annul.isZero() && !earlier) return;
-    if (!write(earlier ? std::optional((*earlier)[0].asInt()) : std::nullopt, annul)) return;
+    if (!write(earlier, annul, found)) return;
+    if (found["LATER"].asInt() == 0) return;
     // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
     ctx_.dm.qrAtualiza.ExecSQL(
         "UPDATE DESPES SET VADEM=0 WHERE DATAE+0>? AND PKEMPA=? AND TPEM='AN'", {date_, pkemp_});
   }
 
  private:
-  Currency openBefore() {
-    auto row = ctx_.dm.qrAtualiza.OpenOne(
-        "SELECT COALESCE(SUM(VADEM),0) FROM DESPES WHERE DATAE<? AND (PKEMP=? OR (PKEMPA=? AND "
-        "TPEM='AN'))",
-        {date_, pkemp_, pkemp_});
-    return RoundToDecimals(2, (*row)[0].asCurrency());
+  // The commitment's open amount before the day with its earlier annulments, this day's
+  // annulment of an earlier run, whether later ones hold an amount, and the commitment's
+  // classification and group.
+  db::Row read() {
+    std::string columns;
+    for (const std::string& column : annulledClassification()) columns += ", O." + column;
+    for (const char* column : kGroup) columns += std::string(", O.") + column;
+    return *ctx_.dm.qrAtualiza.OpenOne(
+        "SELECT (SELECT COALESCE(SUM(VADEM),0) FROM DESPES WHERE DATAE<? AND (PKEMP=? OR "
+        "(PKEMPA=? AND TPEM='AN'))) OPEN_BEFORE, (SELECT FIRST 1 PKEMP FROM DESPES WHERE DATAE=? "
+        "AND PKEMPA=? AND TPEM='AN') EARLIER, (SELECT COUNT(*) FROM DESPES WHERE DATAE+0>? AND "
+        "PKEMPA=? AND TPEM='AN' AND VADEM IS DISTINCT FROM 0) LATER, O.PKEMP" +
+            columns + " FROM RDB$DATABASE LEFT JOIN DESPES O ON O.PKEMP = ?",
+        {date_, pkemp_, pkemp_, date_, pkemp_, date_, pkemp_, pkemp_});
   }
 
-  // One "AN" commitment per carried-over commitment and month, rewritten on a re-run.
-  bool write(std::optional<std::int64_t> existing, Currency annul) {
+  // The commitment's classification, when it is there.
+  static std::optional<Columns> classification(const db::Row& found) {
+    if (found["PKEMP"].isNull()) return std::nullopt;
+    Columns columns;
+    for (const std::string& column : annulledClassification())
+      columns.emplace_back(column, found[column]);
+    return columns;
+  }
+
+  // One "AN" commitment per carried-over commitment and month, rewritten on a re-run. It
+  // carries the commitment's group.
+  bool write(std::optional<std::int64_t> existing, Currency annul, const db::Row& found) {
     BookingWriters writers(ctx_.dm.Conexao.db());
     Columns columns = annulmentCommitmentColumns(
         {pkemp_, ficha_, annul, codif_, date_, "Anulação de Restos a Pagar!"},
-        annulledClassificationOf(ctx_.dm, pkemp_));
+        classification(found));
+    for (const char* column : kGroup) columns.emplace_back(column, found[column]);
     WriteResult written;
     if (existing) written = writers.commitments.update({*existing}, columns);
     if (!existing || (written.ok() && written.rows == 0)) {
       // A new one is numbered by the table (NEMPG 0).
       columns.insert(columns.begin(), {{"PKEMPA", pkemp_}, {"NEMPG", 0}});
       written = writers.commitments.insert(columns);
-      existing = written.ok() ? std::optional(written.key.at(0).asInt()) : std::nullopt;
     }
-    if (!written.ok()) {
-      // Reported as the write fails and again as it is reconciled.
-      for (int i = 0; i < 2; ++i)
-        written.report(
-            [this](const std::exception& e) { app::ReportWriteError(ctx_.dm.app(), e); });
-      auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});
-      ctx_.ui.showMessage(commitmentAnnulmentRefused(std::to_string(ficha_),
-                                                     row ? (*row)[0].asInt() : 0, pkemp_, annul));
-      return false;
-    }
-    copyGroup(*existing);
-    return true;
+    if (written.ok()) return true;
+    // Reported as the write fails and again as it is reconciled.
+    for (int i = 0; i < 2; ++i)
+      written.report([this](const std::exception& e) { app::ReportWriteError(ctx_.dm.app(), e); });
+    auto row = ctx_.dm.qrAtualiza.OpenOne("SELECT NEMPG FROM DESPES WHERE PKEMP = ?", {pkemp_});
+    ctx_.ui.showMessage(commitmentAnnulmentRefused(std::to_string(ficha_),
+                                                   row ? (*row)[0].asInt() : 0, pkemp_, annul));
+    return false;
   }
 
-  // The group's columns, which the form's select leaves out.
-  void copyGroup(std::int64_t annulment) {
-    std::string set;
-    db::Params params;
-    for (const char* column : {"CODLO_ANT", "CFPRO_ANT", "CATEC_ANT", "FRG", "FRC"}) {
-      set += std::string(set.empty() ? "" : ",") + column + "=(SELECT O." + column +
-             " FROM DESPES O WHERE O.PKEMP=?)";
-      params.push_back(pkemp_);
-    }
-    params.push_back(annulment);
-    ctx_.dm.qrAtualiza.ExecSQL("UPDATE DESPES SET " + set + " WHERE PKEMP=?", params);
-  }
+  static constexpr const char* kGroup[] = {"CODLO_ANT", "CFPRO_ANT", "CATEC_ANT", "FRG", "FRC"};
 
   BookingContext& ctx_;
   std::int64_t ficha_;
@@ -106,10 +111,15 @@ class Reduction {
 
 void reduceCarriedOverCommitment(BookingContext& ctx, std::int64_t FICHA, std::int64_t PKEMP,
                                  Currency VADEM, const std::string& DATA, std::int64_t CODIF) {
+  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR,
+                         [&] { reduceWithinBooking(ctx, FICHA, PKEMP, VADEM, DATA, CODIF); });
+}
+
+void reduceWithinBooking(BookingContext& ctx, std::int64_t FICHA, std::int64_t PKEMP,
+                         Currency VADEM, const std::string& DATA, std::int64_t CODIF) {
   std::optional<Date> date = ParseDate(DATA);
   if (!date) throw std::invalid_argument("'" + DATA + "' is not a valid date");
-  Reduction reduction(ctx, FICHA, PKEMP, VADEM, *date, CODIF);
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { reduction.run(); });
+  Reduction(ctx, FICHA, PKEMP, VADEM, *date, CODIF).run();
 }
 
 }  // namespace incorpora::incorporation

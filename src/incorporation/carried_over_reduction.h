@@ -16,4 +16,8 @@ struct BookingContext;
 void reduceCarriedOverCommitment(BookingContext& ctx, std::int64_t FICHA, std::int64_t PKEMP,
                                  text::Currency VADEM, const std::string& DATA, std::int64_t CODIF);
 
+// The same, inside the caller's booking.
+void reduceWithinBooking(BookingContext& ctx, std::int64_t FICHA, std::int64_t PKEMP,
+                         text::Currency VADEM, const std::string& DATA, std::int64_t CODIF);
+
 }  // namespace incorpora::incorporation

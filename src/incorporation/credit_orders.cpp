@@ -9,7 +9,7 @@
 #include "incorporation/booking_context.h"
 #include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
-#include "platform/db/error.h"
+#include "incorporation/table_writer.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/message.h"
 
@@ -39,19 +39,19 @@ const DayAccount* sameDayAndAccount(const std::vector<DayAccount>& orders, const
   return nullptr;
 }
 
+// A deposit is numbered by the table (ORDCRE 0); a refused one is one statement undone whole.
 bool appendOrder(BookingContext& ctx, const DayAccount& revenue, Currency valor) {
-  db::Connection& conn = ctx.dm.Conexao.db();
-  try {
-    db::Transaction step(conn);
-    conn.execute(
-        "INSERT INTO ORDCRE (ORDCRE, DTLAN, CONTA, CONTAD, NOME, VALOR) VALUES (0, ?, ?, ?, ?, ?)",
-        {revenue.dtlan, revenue.conta, revenue.contad, "Depósito de Receita nesta data", valor});
-    step.commit();
-    return true;
-  } catch (const db::Error& e) {
+  TableWriter deposits(ctx.dm.Conexao.db(), "ORDCRE", {"ORDCRE"});
+  WriteResult written = deposits.insert({{"ORDCRE", 0},
+                                         {"DTLAN", revenue.dtlan},
+                                         {"CONTA", revenue.conta},
+                                         {"CONTAD", revenue.contad},
+                                         {"NOME", "Depósito de Receita nesta data"},
+                                         {"VALOR", valor}});
+  written.report([&ctx](const std::exception& e) {
     if (!app::ReportWriteError(ctx.dm.app(), e)) ctx.ui.showMessage(ui::plainMessage(e.what()));
-    return false;
-  }
+  });
+  return written.ok();
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ class TDM;
 
 namespace incorpora::incorporation {
 
-// The incorporation form's client datasets with their providers, write hooks, new-row defaults
-// and error handlers. Each dataset is opened on the rows a step looks for (`open`), never on its
-// whole table. Payment orders, their links and bank movements are written by the bookings'
-// writers (BookingWriters) instead.
+// The incorporation form's client datasets the amendments and the journal write through, with
+// their providers, write hooks, new-row defaults and error handlers. Each dataset is opened on
+// the rows a step looks for (`open`), never on its whole table. Commitments, liquidations,
+// installments, orders and revenue are written by the bookings' writers instead.
 class IncorporationDatasets {
  public:
   explicit IncorporationDatasets(app::TDM& dm);
@@ -25,23 +25,9 @@ class IncorporationDatasets {
   IncorporationDatasets(const IncorporationDatasets&) = delete;
   IncorporationDatasets& operator=(const IncorporationDatasets&) = delete;
 
-  // A commitment with its allocation and order link, ending in "WHERE DESPES.PKEMP=" for the
-  // key; it reads ANO_RESTO too, which an annulment commitment copies.
-  static const char* const kCommitmentSelect;
-
   // Opens `cds` on its command followed by `where` (e.g. "WHERE FICHA = ?") and its ordering.
   void open(dataset::Dataset& cds, const std::string& where, const db::Params& params = {});
-  // cdsDespes on one commitment; -1 opens it empty, ready for an append.
-  void openDespes(std::int64_t pkemp);
 
-  dataset::Dataset cdsDespes;
-  dataset::Dataset CDSDESPES2;
-  dataset::Dataset CdsLiq;
-  dataset::Dataset cdsDessub;
-  dataset::Dataset cdsDescon;
-  dataset::Dataset cdsDesDis;
-  dataset::Dataset cdsReceit;
-  dataset::Dataset cdsOrdCre;
   dataset::Dataset cdsDesald;
   dataset::Dataset cdsCadDecreto;
   dataset::Dataset CdsCondia_tce;

@@ -128,11 +128,6 @@ bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& 
   return written.ok();
 }
 
-void markOrder(BookingContext& ctx, std::int64_t ordpg, bool paid, const text::Date& date) {
-  ctx.dm.qrAtualiza.ExecSQL("UPDATE ORDPAG SET COMP=?, DTPAG=? WHERE ORDPG=?",
-                            {paid ? "S" : "N", date, ordpg});
-}
-
 void reopenOrder(BookingContext& ctx, std::int64_t ordpg) {
   ctx.dm.qrAtualiza.ExecSQL("UPDATE ORDPAG SET COMP='N' WHERE ORDPG=?", {ordpg});
 }

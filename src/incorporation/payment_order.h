@@ -50,8 +50,6 @@ using Movements = std::vector<std::int64_t>;
 bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& conta,
                     std::int64_t contad, const text::Date& date, text::Currency amount,
                     std::optional<Movements> known = std::nullopt);
-// COMP 'S' (paid) or 'N', paid on `date`.
-void markOrder(BookingContext& ctx, std::int64_t ordpg, bool paid, const text::Date& date);
 // COMP 'N'.
 void reopenOrder(BookingContext& ctx, std::int64_t ordpg);
 

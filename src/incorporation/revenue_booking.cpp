@@ -4,10 +4,11 @@
 #include <stdexcept>
 
 #include "app/tdm.h"
+#include "app/write_error.h"
 #include "common/dates.h"
 #include "incorporation/booking_context.h"
-#include "incorporation/incorporation_datasets.h"
 #include "incorporation/lock_guard.h"
+#include "incorporation/table_writer.h"
 #include "platform/db/transaction.h"
 #include "platform/text/number_format.h"
 #include "platform/ui/message.h"
@@ -26,20 +27,33 @@ ui::Message revenueRefused(const std::string& ficha, Currency varec) {
           ui::kApplicationTitle, ui::Icon::Information};
 }
 
-void fillEntry(BookingContext& ctx, std::int64_t ficha, const std::string& conta, Currency varec,
-               const text::Date& date, std::int64_t contad) {
-  dataset::Dataset& cds = ctx.datasets.cdsReceit;
-  cds.setValue("FICHA", ficha);
-  // An allocation without a revenue code leaves the history as it was.
-  auto name = ctx.dm.qrAtualiza.OpenOne(
-      "SELECT B.NOMRE FROM RECDIS A INNER JOIN RECTAB B ON B.CODRE = A.CODRE WHERE A.FICHA = ?",
-      {ficha});
-  if (name) cds.setValue("HISTO", (*name)[0]);
-  cds.setValue("CONTA", conta);
-  cds.setValue("CONTAD", contad == 0 ? db::Value() : db::Value(contad));
-  cds.setValue("DTLAN", date);
-  cds.setValue("DTREC", date);
-  cds.setValue("VAREC", varec);
+// The day's entry of the allocation (the first by NLANC) and the allocation's revenue name.
+struct Found {
+  db::Value nlanc, name;
+};
+
+Found find(BookingContext& ctx, const db::Params& key) {
+  auto row = ctx.dm.qrAtualiza.OpenOne(
+      "SELECT (SELECT FIRST 1 NLANC FROM RECEIT WHERE FICHA = ? AND DTLAN = ? ORDER BY NLANC), "
+      "(SELECT FIRST 1 B.NOMRE FROM RECDIS A INNER JOIN RECTAB B ON B.CODRE = A.CODRE WHERE "
+      "A.FICHA = ?) FROM RDB$DATABASE",
+      {key.at(0), key.at(1), key.at(0)});
+  return {(*row)[0], (*row)[1]};
+}
+
+// An allocation without a revenue name leaves the history as it was.
+Columns entry(const Found& found, std::int64_t ficha, const std::string& conta, Currency varec,
+              const text::Date& date, std::int64_t contad) {
+  Columns c;
+  if (found.nlanc.isNull()) c.emplace_back("NLANC", 0);
+  c.emplace_back("FICHA", ficha);
+  if (!found.name.isNull()) c.emplace_back("HISTO", found.name);
+  c.insert(c.end(), {{"CONTA", conta},
+                     {"CONTAD", contad == 0 ? db::Value() : db::Value(contad)},
+                     {"DTLAN", date},
+                     {"DTREC", date},
+                     {"VAREC", varec}});
+  return c;
 }
 
 }  // namespace
@@ -49,26 +63,21 @@ void GERARECEITA(BookingContext& ctx, const std::string& FICHA, const std::strin
   std::optional<text::Date> date = ParseDate(DATA);
   if (!date) throw std::invalid_argument("'" + DATA + "' is not a valid date");
   const std::int64_t ficha = std::stoll(FICHA);
-  const db::Params key{ficha, *date};
+  const Found found = find(ctx, {ficha, *date});
   // A month whose revenue became 0 sets its earlier entry to 0; without one there is nothing
   // to write.
-  if (VAREC.isZero() &&
-      !ctx.dm.qrAtualiza.OpenOne("SELECT 1 FROM RECEIT WHERE FICHA = ? AND DTLAN = ?", key))
-    return;
+  if (VAREC.isZero() && found.nlanc.isNull()) return;
   db::Transaction scope(ctx.dm.Conexao.db());
   {
     EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
-    dataset::Dataset& cds = ctx.datasets.cdsReceit;
-    ctx.datasets.open(cds, "WHERE FICHA = ? AND DTLAN = ? ORDER BY NLANC", key);
-    if (cds.isEmpty()) {
-      cds.append();
-    } else {
-      cds.edit();
-    }
-    fillEntry(ctx, ficha, CONTA, VAREC, *date, CONTAD);
-    cds.post();
-    if (cds.applyUpdates(0) > 0) {
-      cds.cancelUpdates();
+    TableWriter entries(ctx.dm.Conexao.db(), "RECEIT", {"NLANC"});
+    Columns columns = entry(found, ficha, CONTA, VAREC, *date, CONTAD);
+    WriteResult written =
+        found.nlanc.isNull() ? entries.insert(columns) : entries.update({found.nlanc}, columns);
+    if (!written.ok()) {
+      // Reported as the write fails and again as it is reconciled.
+      for (int i = 0; i < 2; ++i)
+        written.report([&ctx](const std::exception& e) { app::ReportWriteError(ctx.dm.app(), e); });
       ctx.ui.showMessage(revenueRefused(FICHA, VAREC));
     }
     lock.restore();

@@ -250,6 +250,37 @@ TEST_F(CarriedOverCommitment, ARefusedFirstLiquidationNamesTheCommitmentFoundBef
   }
 }
 
+// The month's liquidation refused: the database's text, then M2; the installment hangs from the
+// commitment's last liquidation and is paid.
+TEST_F(CarriedOverCommitment, ARefusedMonthLiquidationShowsTheDatabasesTextThenM2AndPaysOn) {
+  db_->execute("CREATE EXCEPTION TESTE_RECUSA 'recusado'");
+  db_->execute(
+      "CREATE TRIGGER TESTE_RECUSA FOR DESLIQ BEFORE INSERT OR UPDATE AS BEGIN IF (NEW.VADEM = "
+      "777) THEN EXCEPTION TESTE_RECUSA; END");
+  session = std::make_unique<BookingSession>(watch, folder);
+  const CarriedOverGroup group{"2017", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, true);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("100.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  incorporation::BAIXAEMPENHO_RP(session->context(), ficha, kAccount, pkemp, kDetail,
+                                 money("777.00"), money("50.00"), monthEnd(2), kDetail,
+                                 group.CATEC);
+  auto texts = messageTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("recusado"), std::string::npos) << texts[0];
+  EXPECT_EQ(
+      texts[1].rfind(
+          "Atenção:<ERRO AO GERAR A LIQUIDAÇÃO PARA A FICHA " + std::to_string(ficha) + ">", 0),
+      0u)
+      << texts[1];
+  auto installment =
+      rows("SELECT NUMLIQ, VAPAG FROM DESSUB WHERE PKEMP = ? AND DATAE = '2018-02-28'", {pkemp});
+  ASSERT_EQ(installment.size(), 1u);
+  EXPECT_EQ(installment[0][0].asInt(), 1);
+  EXPECT_EQ(installment[0][1].asCurrency(), money("50.00"));
+}
+
 // The month's installment refused: M3 names the commitment as the database holds it, M4 the
 // group's category, and no order is written.
 TEST_F(CarriedOverCommitment, ARefusedInstallmentShowsM3ThenM4AndWritesNoOrder) {

@@ -218,7 +218,9 @@ TEST_F(Revenue, ARefusedRevenueIsShownWithItsAmountNegatedAndTheLockPutBack) {
 
   EXPECT_EQ(count("SELECT COUNT(*) FROM RECEIT WHERE FICHA = ?", {std::stoll(ficha)}), 0);
   EXPECT_EQ(rows("SELECT * FROM TABEMPRESA ORDER BY EMPRESA"), locks);
-  ASSERT_FALSE(watch.messages().empty());
+  // The refusal is reported as the write fails and again as it is reconciled, then boxed.
+  ASSERT_EQ(watch.messages().size(), 3u);
+  EXPECT_EQ(watch.messages()[0].text, watch.messages()[1].text);
   const ui::Message box = watch.messages().back();
   EXPECT_EQ(box.text, "Atenção:<ERRO FICHA DA RECEITA  " + ficha +
                           "> \rVALOR DA RECEITA:    -1.150,00\rAtenção: Verifique no final da "
