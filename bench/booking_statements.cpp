@@ -93,7 +93,7 @@ void carriedOver(incorporation::BookingContext& ctx, app::TDM& dm, bool verbose)
   };
   commit(warm);
   for (const char* name : {"carried-over commitment", "carried-over commitment again"}) {
-    Counts before = db::statement_counts::snapshot();
+    Counts before = executions();
     commit(group);
     print(name, since(before), verbose);
   }
@@ -105,7 +105,7 @@ void carriedOver(incorporation::BookingContext& ctx, app::TDM& dm, bool verbose)
   };
   pay(warmPkemp, 1);
   for (const char* name : {"carried-over payment", "carried-over payment again"}) {
-    Counts before = db::statement_counts::snapshot();
+    Counts before = executions();
     pay(pkemp, 1);
     print(name, since(before), verbose);
   }
@@ -115,7 +115,7 @@ void carriedOver(incorporation::BookingContext& ctx, app::TDM& dm, bool verbose)
   };
   reverse(warmPkemp);
   for (const char* name : {"carried-over reversal", "carried-over reversal again"}) {
-    Counts before = db::statement_counts::snapshot();
+    Counts before = executions();
     reverse(pkemp);
     print(name, since(before), verbose);
   }
@@ -130,7 +130,7 @@ void revenue(incorporation::BookingContext& ctx, db::Connection& conn, bool verb
   text::Currency k = text::Currency::fromInt(1);
   incorporation::GERARECEITA(ctx, fichas.front(), "5001-7", k * 50, monthEnd(1), 1);
   for (const char* name : {"revenue entry", "revenue entry again"}) {
-    Counts before = db::statement_counts::snapshot();
+    Counts before = executions();
     incorporation::GERARECEITA(ctx, fichas.back(), "5001-7", k * 50, monthEnd(1), 1);
     print(name, since(before), verbose);
   }
