@@ -103,7 +103,8 @@ class Reversals {
   }
 
   // The latest payment and liquidation before the day, the day's reversal rows and the numbers
-  // new ones take, and the allocation's company.
+  // new ones take, and the allocation's company. "DATAE+0": the date index would walk every row
+  // dated before the day, more each month; the commitment's key finds its few rows.
   Found read() {
     db::Params params;
     for (int i = 0; i < 2; ++i) params.insert(params.end(), {pkemp_, date_, pkemp_});
@@ -115,9 +116,9 @@ class Reversals {
         "(SELECT FIRST 1 NUMSUB FROM VIEWLIQ WHERE VADEM <= 0 AND PKEMP = ? AND DATAE = ? ORDER "
         "BY NUMSUB DESC), (SELECT COALESCE(MAX(NUMSUB), 0) FROM VIEWLIQ WHERE PKEMP = ?), "
         "(SELECT A.EMPRESA FROM DESDIS A WHERE A.FICHA = ?) FROM RDB$DATABASE "
-        "LEFT JOIN (SELECT FIRST 1 NUMSUB, NUMLIQ, VAPAG FROM DESSUB WHERE VAPAG>0 AND DATAE<? "
+        "LEFT JOIN (SELECT FIRST 1 NUMSUB, NUMLIQ, VAPAG FROM DESSUB WHERE VAPAG>0 AND DATAE+0<? "
         "AND PKEMP=? ORDER BY DATAE DESC, NUMSUB DESC) P ON 1 = 1 "
-        "LEFT JOIN (SELECT FIRST 1 NUMSUB, VADEM FROM VIEWLIQ WHERE VADEM>0 AND DATAE<? AND "
+        "LEFT JOIN (SELECT FIRST 1 NUMSUB, VADEM FROM VIEWLIQ WHERE VADEM>0 AND DATAE+0<? AND "
         "PKEMP=? ORDER BY DATAE DESC, NUMSUB DESC) L ON 1 = 1",
         params);
     const db::Row& r = *row;

@@ -29,8 +29,9 @@ std::optional<CarriedOverCommitment> carriedOverCommitment(app::TDM& dm, std::in
 
 bool excessLiquidation(app::TDM& dm, std::int64_t pkemp, const text::Date& monthEnd,
                        text::Currency VALIQ) {
+  // By the commitment's key alone: the date index would read every liquidation before the day.
   auto row = dm.qraux.OpenOne(
-      "SELECT COALESCE(SUM(VADEM),0) FROM VIEWLIQ WHERE DATAE<? AND PKEMP=?", {monthEnd, pkemp});
+      "SELECT COALESCE(SUM(VADEM),0) FROM VIEWLIQ WHERE DATAE+0<? AND PKEMP=?", {monthEnd, pkemp});
   return row && RoundToDecimals(2, (*row)[0].asCurrency()) > RoundToDecimals(2, VALIQ);
 }
 

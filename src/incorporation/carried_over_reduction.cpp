@@ -49,13 +49,14 @@ class Reduction {
  private:
   // The commitment's open amount before the day with its earlier annulments, this day's
   // annulment of an earlier run, whether later ones hold an amount, and the commitment's
-  // classification and group.
+  // classification and group. Dates are compared as "+0" so that the commitment's keys, not the
+  // date index, find the rows.
   db::Row read() {
     std::string columns;
     for (const std::string& column : annulledClassification()) columns += ", O." + column;
     for (const char* column : kGroup) columns += std::string(", O.") + column;
     return *ctx_.dm.qrAtualiza.OpenOne(
-        "SELECT (SELECT COALESCE(SUM(VADEM),0) FROM DESPES WHERE DATAE<? AND (PKEMP=? OR "
+        "SELECT (SELECT COALESCE(SUM(VADEM),0) FROM DESPES WHERE DATAE+0<? AND (PKEMP=? OR "
         "(PKEMPA=? AND TPEM='AN'))) OPEN_BEFORE, (SELECT FIRST 1 PKEMP FROM DESPES WHERE DATAE=? "
         "AND PKEMPA=? AND TPEM='AN') EARLIER, (SELECT COUNT(*) FROM DESPES WHERE DATAE+0>? AND "
         "PKEMPA=? AND TPEM='AN' AND VADEM IS DISTINCT FROM 0) LATER, O.PKEMP" +

@@ -83,10 +83,11 @@ TEST_F(Annulment, AnnulsEveryOpenBalanceOnTheMonthsLastDay) {
                       "AND VADEM = ?",
                       {pkemp, -money(c.l)}),
                 liquidated ? 1 : 0);
-      if (!paid && liquidated)
+      if (!paid && liquidated) {
         EXPECT_EQ(
             scalar("SELECT VADEM FROM DESSUB WHERE PKEMP = ? AND NUMSUB = 1", {pkemp}).asCurrency(),
             Currency());
+      }
     }
     auto identical = bookingRows();
     annul(ficha, pkemp, 2, open);

@@ -142,7 +142,9 @@ TEST_F(CarriedOverRun, EachGroupEqualsTheFileAfterEveryMonth) {
     EXPECT_EQ(cityHallRows(), own);
     auto first = bookingRows();
     incorporate(month);
-    if (month > 1) EXPECT_EQ(bookingRows(), first);
+    if (month > 1) {
+      EXPECT_EQ(bookingRows(), first);
+    }
     EXPECT_EQ(bookGroups(monthEndDate(month)), fileGroups(files, month));
   }
   EXPECT_TRUE(messageTexts().empty()) << messageTexts().front();
@@ -186,7 +188,7 @@ TEST_F(CarriedOverRun, AMissingAllocationIsMadeBeforeItsFirstGroup) {
   db_->execute(
       "UPDATE DESDIS SET BALCO = '218899' WHERE EMPRESA = 2 AND BALCO STARTING WITH '3211'");
   std::vector<std::string> made;
-  makeAllocation = [&](const std::string& nome, bool processed) {
+  makeAllocation = [&](const std::string& nome, bool) {
     made.push_back(nome);
     return false;
   };

@@ -136,7 +136,9 @@ TEST_F(CarriedOver, LooksUpOnlyTheLiveCommitmentOfTheGroupInTheRightAllocation) 
     SCOPED_TRACE(c.group.ANO_RESTO + c.group.CODLO + c.group.CFPRO + c.group.CATEC);
     auto found = incorporation::carriedOverCommitment(dm, std::stoll(ficha), c.group);
     ASSERT_EQ(found.has_value(), c.found);
-    if (found) EXPECT_EQ(found->PKEMP, pkemp);
+    if (found) {
+      EXPECT_EQ(found->PKEMP, pkemp);
+    }
   }
   unlocked("UPDATE DESPES SET VADEM = 0 WHERE PKEMP = ?", {pkemp});
   EXPECT_FALSE(incorporation::carriedOverCommitment(dm, std::stoll(ficha), group));
@@ -451,7 +453,9 @@ TEST_F(CarriedOverCommitment, EachMonthReversesTheEarlierPaymentAndLiquidationBe
                                    c.file.liquidated, c.file.paid, monthEnd(c.month), kDetail,
                                    group.CATEC);
     EXPECT_EQ(ownSums(std::to_string(ficha), monthEndDate(c.month)), c.file);
-    if (c.month == previousMonth) EXPECT_EQ(bookingRows(), previous);
+    if (c.month == previousMonth) {
+      EXPECT_EQ(bookingRows(), previous);
+    }
     previous = bookingRows();
     previousMonth = c.month;
     EXPECT_EQ(count("SELECT COUNT(*) FROM DESLIQ L WHERE L.NUMSUBA IS NULL AND L.VADEM < "

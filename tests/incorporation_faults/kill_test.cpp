@@ -67,9 +67,12 @@ class KilledRun : public RunTest {
         if (incorporating) {
           const BooksDump now = withoutMarks(books());
           const std::string mark = markOf(month);
-          if (mark == "F") EXPECT_EQ(dumpDifferences(withoutMarks(expected), now), "");
-          if (now != before && now != withoutMarks(expected))
+          if (mark == "F") {
+            EXPECT_EQ(dumpDifferences(withoutMarks(expected), now), "");
+          }
+          if (now != before && now != withoutMarks(expected)) {
             EXPECT_EQ(mark, "I") << dumpDifferences(before, now);
+          }
         }
       }
       ProcessResult again = run(name, month);
