@@ -18,9 +18,11 @@ std::optional<std::int64_t> carriedOverAllocation(app::TDM& dm, std::int64_t ent
 
 std::optional<CarriedOverCommitment> carriedOverCommitment(app::TDM& dm, std::int64_t ficha,
                                                            const CarriedOverGroup& group) {
+  // "PKEMP+0": ordered by the key's index, the read would walk every commitment of the city hall;
+  // the allocation's few are sorted instead.
   auto row = dm.qraux.OpenOne(
       "SELECT FIRST 1 PKEMP,VADEM,CODIF FROM DESPES WHERE VADEM>0 AND FICHA=? AND ANO_RESTO=? "
-      "AND CFPRO_ANT=? AND CATEC_ANT=? AND CODLO_ANT=? ORDER BY PKEMP",
+      "AND CFPRO_ANT=? AND CATEC_ANT=? AND CODLO_ANT=? ORDER BY PKEMP+0",
       {ficha, group.ANO_RESTO, group.CFPRO, group.CATEC, group.CODLO});
   if (!row) return std::nullopt;
   const db::Row& r = *row;
