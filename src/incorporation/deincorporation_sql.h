@@ -7,12 +7,14 @@ inline constexpr const char* kEntity =
     "SELECT FIRST 1 DESDIS.EMPRESA,NOME FROM DESDIS INNER JOIN TABEMPRESA ON "
     "TABEMPRESA.EMPRESA=DESDIS.EMPRESA WHERE INCORPORADO='S' AND CODLO=?";
 
-// ? company, ? month, ? first day of the year
+// ? company, ? month, ? first day of the year. "+0": from the entity's allocations to their
+// commitments, not through every commitment of the city hall.
 inline constexpr const char* kLaterMonth =
     "SELECT MAX (EXTRACT(MONTH FROM DESPES.DATAE)) AS MES FROM DESPES INNER JOIN DESDIS ON "
-    "DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) AND "
+    "DESDIS.FICHA+0=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) "
+    "AND "
     "DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)>? AND "
-    "DESPES.DATAE > ?";
+    "DESPES.DATAE+0 > ?";
 
 // Sizes the progress of the payment step: the month's paid orders of the entity's commitments
 // and installments, carried-over ones aside. ? month, ? company, ? company

@@ -168,13 +168,14 @@ void IncorporationRun::upgradeSchema() {
 }
 
 // Months go in order: a later month that already holds the entity's budget commitments must be
-// de-incorporated first.
+// de-incorporated first. "+0" makes the read start from the entity's allocations, not from every
+// commitment of the city hall by date.
 bool IncorporationRun::laterMonthIncorporated(int month) {
   auto row = dm_.qrAtualiza.OpenOne(
       "SELECT MAX (EXTRACT(MONTH FROM DESPES.DATAE)) AS MES FROM DESPES INNER JOIN DESDIS ON "
-      "DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) "
+      "DESDIS.FICHA+0=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) "
       "AND DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)>? AND "
-      "DESPES.DATAE > ?",
+      "DESPES.DATAE+0 > ?",
       {std::stoll(EMPRESASTR), month, text::Date{std::stoi(FiscalYear), 1, 1}});
   std::int64_t later = row ? (*row)["MES"].asInt() : 0;
   if (later <= 0) return false;

@@ -126,10 +126,12 @@ void FindUnlinkedOrders(const BooksCheck& check, Comparison& out) {
            {check.empresa});
        rs.next();)
     Unlinked(out, "ORDEM", "ordem " + Text(rs[0]), Amount(rs[1]));
+  // From the entity's orders to their movements ("+0"), sorted after: read from the movements,
+  // it would walk every movement of the city hall.
   for (db::ResultSet rs = check.db.query(
            std::string("SELECT C.CHEQORD, C.ORDPG, C.VALOR FROM CHEQORD C JOIN ORDPAG O ON "
-                       "O.ORDPG = C.ORDPG WHERE C.VALOR <> 0 AND ") +
-               kUnlinked + " ORDER BY C.CHEQORD",
+                       "O.ORDPG + 0 = C.ORDPG WHERE C.VALOR <> 0 AND ") +
+               kUnlinked + " ORDER BY C.CHEQORD+0",
            {check.empresa});
        rs.next();)
     Unlinked(out, "MOVIMENTO", "movimento " + Text(rs[0]) + " ordem " + Text(rs[1]), Amount(rs[2]));

@@ -54,9 +54,11 @@ std::string DespesaExtra() {
          "(DESDIS.EMPRESA=?) AND  DESDIS.EXTRA='S' GROUP BY 1,2,3,4,5,6";
 }
 
+// "+0": from the entity's allocations to their commitments, not through every commitment.
 constexpr const char* kLastMonth =
     "SELECT MAX (EXTRACT(MONTH FROM DESPES.DATAE)) AS MES FROM DESPES INNER JOIN DESDIS ON "
-    "DESDIS.FICHA=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) AND "
+    "DESDIS.FICHA+0=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) "
+    "AND "
     "DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)<=?";
 
 void UseIndex(dataset::Dataset& ds, const std::string& name, const std::string& fields) {
