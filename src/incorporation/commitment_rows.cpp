@@ -67,13 +67,24 @@ Columns annulling(const std::optional<Reversal>& reversal, Currency amount) {
   return {{"NUMSUBA", 1}, {"ANULA", amount}};
 }
 
+// Where a liquidation or installment goes: a reversal's own row (or its next number), else the
+// first row, there already on a rewrite.
+HangingRow placed(bool rewrite, const std::optional<Reversal>& reversal,
+                  std::optional<std::int64_t> Reversal::*existing, std::int64_t Reversal::*next) {
+  HangingRow row;
+  if (reversal) {
+    row.there = (*reversal).*existing;
+    row.number = row.there.value_or((*reversal).*next);
+  } else {
+    if (rewrite) row.there = 1;
+    row.number = 1;
+  }
+  return row;
+}
+
 HangingRow liquidation(const CommitmentRequest& r, bool rewrite,
                        const std::optional<Reversal>& reversal) {
-  HangingRow row;
-  row.there = reversal  ? reversal->liquidation
-              : rewrite ? std::optional<std::int64_t>(1)
-                        : std::nullopt;
-  row.number = reversal ? reversal->liquidation.value_or(reversal->nextLiquidation) : 1;
+  HangingRow row = placed(rewrite, reversal, &Reversal::liquidation, &Reversal::nextLiquidation);
   row.columns = annulling(reversal, r.liquidado);
   row.columns.insert(row.columns.end(), {{"INCORPORADO", "S"},
                                          {"NUMSUB", row.number},
@@ -89,11 +100,7 @@ HangingRow liquidation(const CommitmentRequest& r, bool rewrite,
 // An installment's DTPAG follows its order's state (the database keeps it).
 HangingRow installment(const CommitmentRequest& r, bool rewrite,
                        const std::optional<Reversal>& reversal, std::int64_t liquidationNumber) {
-  HangingRow row;
-  row.there = reversal  ? reversal->installment
-              : rewrite ? std::optional<std::int64_t>(1)
-                        : std::nullopt;
-  row.number = reversal ? reversal->installment.value_or(reversal->nextInstallment) : 1;
+  HangingRow row = placed(rewrite, reversal, &Reversal::installment, &Reversal::nextInstallment);
   row.columns = annulling(reversal, r.pago);
   row.columns.insert(row.columns.end(), {{"NUMLIQ", liquidationNumber},
                                          {"PARCELA", 1},
