@@ -21,21 +21,19 @@ std::int64_t EntityNumber(const std::string& empresa) {
   return number;
 }
 
-// The lock column's value as "DD/MM/YYYY"; empty when null or when the entity has no row.
-std::string ReadLock(db::Connection& connection, const std::string& column, std::int64_t empresa) {
-  std::optional<db::Row> row =
-      connection.queryOne("SELECT " + column + " FROM TABEMPRESA WHERE EMPRESA = ?", {empresa});
-  if (!row || (*row)[0].isNull()) return {};
-  return FormatDate((*row)[0].asDate());
-}
-
+// One statement each way: the lift clears the lock and hands back the date it held (a row
+// with a null when there was none to clear); the restore writes only a saved date later than
+// the current one.
 void ReleaseLock(db::Connection& connection, const std::string& column, const std::string& empresa,
                  std::string& saved) {
   std::int64_t number = EntityNumber(empresa);
-  saved = ReadLock(connection, column, number);
-  if (!saved.empty()) {
-    connection.execute("UPDATE TABEMPRESA SET " + column + " = NULL WHERE EMPRESA = ?", {number});
-  }
+  db::ExecResult lifted =
+      connection.execute("UPDATE TABEMPRESA SET " + column + " = NULL WHERE EMPRESA = ? AND " +
+                             column + " IS NOT NULL RETURNING OLD." + column,
+                         {number});
+  saved.clear();
+  if (lifted.returned && !(*lifted.returned)[0].isNull())
+    saved = FormatDate((*lifted.returned)[0].asDate());
 }
 
 void RestoreLock(db::Connection& connection, const std::string& column, const std::string& empresa,
@@ -44,13 +42,9 @@ void RestoreLock(db::Connection& connection, const std::string& column, const st
   if (saved.empty()) return;
   std::optional<text::Date> savedDate = ParseDate(saved);
   if (!savedDate) throw std::invalid_argument("'" + saved + "' is not a valid date");
-  // A lock that is not set reads as the zero date, before any saved one; a lock that already
-  // holds the saved date is left unwritten.
-  std::optional<text::Date> current = ParseDate(ReadLock(connection, column, number));
-  if (!current || *savedDate > *current) {
-    connection.execute("UPDATE TABEMPRESA SET " + column + " = ? WHERE EMPRESA = ?",
-                       {*savedDate, number});
-  }
+  connection.execute("UPDATE TABEMPRESA SET " + column + " = ? WHERE EMPRESA = ? AND (" + column +
+                         " IS NULL OR " + column + " < ?)",
+                     {*savedDate, number, *savedDate});
 }
 
 }  // namespace

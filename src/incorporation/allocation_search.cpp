@@ -185,9 +185,11 @@ std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port
                                                   const std::vector<text::Currency>& monthDotacs) {
   const CategoryForms forms = categoryForms(row.CATEC, executionLevel);
   // Another company's allocation would book into another entity's books.
-  Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA = ?",
+  // "+ 0": the class index finds the one or two allocations; the company's index and the
+  // key's order would walk all of them.
+  Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA + 0 = ?",
               {row.CODLO, row.CFPRO, std::stoll(EMPRESASTR)},
-              " ORDER BY FICHA",
+              " ORDER BY FICHA + 0",
               budgetSteps(row, forms),
               "empenho",
               {},

@@ -29,9 +29,11 @@ const char* const kFacts =
     "SELECT D.VINGRUPO, D.VINCODIGO, D.CATEGORIA, D.GRUPO, D.MODALIDADE, D.ELEMENTO, D.DESDOBRO, "
     "D.TIPO, D.ANO_RESTO, D.PKEMP, D.CATEC, D.NEMPG, "
     "(SELECT FIRST 1 A.EMPRESA FROM DESDIS A WHERE A.FICHA = ?) EMPRESA, "
-    "(SELECT FIRST 1 N.PKEMP FROM DESPES N WHERE N.DATAE = ? AND N.PKEMPA = ? AND N.TPEM = 'AN') "
+    // DATAE+0 on both: a month's end dates thousands of rows, which the date index would
+    // join to the one or two PKEMPA finds.
+    "(SELECT FIRST 1 N.PKEMP FROM DESPES N WHERE N.DATAE + 0 = ? AND N.PKEMPA = ? AND N.TPEM = "
+    "'AN') "
     "ANNULMENT, "
-    // DATAE+0: the date range would join the PKEMPA index and read most of a large DESPES.
     "IIF(EXISTS(SELECT 1 FROM DESPES N WHERE N.DATAE + 0 > ? AND N.PKEMPA = ? AND N.TPEM = 'AN'), "
     "1, 0) LATER, "
     "IIF(EXISTS(SELECT 1 FROM DESSUB S WHERE S.NUMSUB = 1 AND S.PKEMP = ? AND S.VADEM IS "

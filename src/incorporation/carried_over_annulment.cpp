@@ -110,10 +110,12 @@ class Reversals {
     for (int i = 0; i < 2; ++i) params.insert(params.end(), {pkemp_, date_, pkemp_});
     params.insert(params.end(), {ficha_, date_, pkemp_, date_, pkemp_});
     auto row = ctx_.dm.qrAtualiza.OpenOne(
+        // DATAE+0: the commitment's few rows by PKEMP, not every row of the month's end.
         "SELECT P.NUMSUB, P.NUMLIQ, P.VAPAG, L.NUMSUB, L.VADEM, "
-        "(SELECT FIRST 1 NUMSUB FROM DESSUB WHERE VADEM <= 0 AND PKEMP = ? AND DATAE = ? ORDER "
+        "(SELECT FIRST 1 NUMSUB FROM DESSUB WHERE VADEM <= 0 AND PKEMP = ? AND DATAE + 0 = ? ORDER "
         "BY NUMSUB DESC), (SELECT COALESCE(MAX(NUMSUB), 0) FROM DESSUB WHERE PKEMP = ?), "
-        "(SELECT FIRST 1 NUMSUB FROM VIEWLIQ WHERE VADEM <= 0 AND PKEMP = ? AND DATAE = ? ORDER "
+        "(SELECT FIRST 1 NUMSUB FROM VIEWLIQ WHERE VADEM <= 0 AND PKEMP = ? AND DATAE + 0 = ? "
+        "ORDER "
         "BY NUMSUB DESC), (SELECT COALESCE(MAX(NUMSUB), 0) FROM VIEWLIQ WHERE PKEMP = ?), "
         "(SELECT A.EMPRESA FROM DESDIS A WHERE A.FICHA = ?) FROM RDB$DATABASE "
         "LEFT JOIN (SELECT FIRST 1 NUMSUB, NUMLIQ, VAPAG FROM DESSUB WHERE VAPAG>0 AND DATAE+0<? "

@@ -70,8 +70,10 @@ class GroupCommitment {
   // unlinked; the first is rewritten. Reads the allocation with them.
   std::optional<Earlier> freeEarlierRun() {
     ctx_.dm.qrAtualiza.ExecSQL(
+        // DATAE+0 here and in the read: the allocation's few rows by FICHA, not the month's end
+        // by date.
         "UPDATE DESPES SET INCORPORADO='P',NEMPG= CASE WHEN NEMPG=0 THEN 1 ELSE NEMPG END  WHERE "
-        "FICHA=? AND TPEM='EX'  AND DATAE=?",
+        "FICHA=? AND TPEM='EX'  AND DATAE+0=?",
         {ficha_, date_});
     std::optional<Earlier> first;
     for (const db::Row& r : readEarlierRun()) {
@@ -92,7 +94,7 @@ class GroupCommitment {
              "WHERE E.PKEMP = D.PKEMP) + (SELECT COUNT(*) FROM SUBORD S WHERE S.PKEMP = D.PKEMP) "
              "LINKS FROM RDB$DATABASE LEFT JOIN DESDIS A ON A.FICHA = ? LEFT JOIN DESPES D ON "
              "D.FICHA = ? AND D.ANO_RESTO = ? AND D.CATEC_ANT = ? AND D.CFPRO_ANT = ? AND "
-             "D.CODLO_ANT = ? AND D.DATAE = ? AND D.INCORPORADO = 'P' ORDER BY D.PKEMP",
+             "D.CODLO_ANT = ? AND D.DATAE + 0 = ? AND D.INCORPORADO = 'P' ORDER BY D.PKEMP",
              {ficha_, ficha_, group_.ANO_RESTO, group_.CATEC, group_.CFPRO, group_.CODLO, date_});
          rs.next();)
       found.push_back(rs.row());

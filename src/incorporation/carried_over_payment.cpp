@@ -102,11 +102,12 @@ class MonthMovement {
   }
 
   DayRows readDay() {
+    // DATAE+0: the commitment's few rows by PKEMP, not every row of the month's end.
     auto row = ctx_.dm.qrAtualiza.OpenOne(
-        "SELECT (SELECT FIRST 1 NUMSUB FROM VIEWLIQ WHERE VADEM >= 0 AND PKEMP = ? AND DATAE = "
+        "SELECT (SELECT FIRST 1 NUMSUB FROM VIEWLIQ WHERE VADEM >= 0 AND PKEMP = ? AND DATAE + 0 = "
         "?), (SELECT COALESCE(MAX(NUMSUB), 0) FROM VIEWLIQ WHERE PKEMP = ?), (SELECT MAX(NUMSUB) "
         "FROM VIEWLIQ WHERE VADEM >= 0 AND PKEMP = ?), (SELECT FIRST 1 NUMSUB FROM DESSUB WHERE "
-        "VADEM >= 0 AND PKEMP = ? AND DATAE = ?), (SELECT COALESCE(MAX(NUMSUB), 0) FROM DESSUB "
+        "VADEM >= 0 AND PKEMP = ? AND DATAE + 0 = ?), (SELECT COALESCE(MAX(NUMSUB), 0) FROM DESSUB "
         "WHERE PKEMP = ?), (SELECT A.EMPRESA FROM DESDIS A WHERE A.FICHA = ?) FROM RDB$DATABASE",
         {pkemp_, date_, pkemp_, pkemp_, pkemp_, date_, pkemp_, ficha_});
     const db::Row& r = *row;

@@ -57,7 +57,7 @@ class Reduction {
     for (const char* column : kGroup) columns += std::string(", O.") + column;
     return *ctx_.dm.qrAtualiza.OpenOne(
         "SELECT (SELECT COALESCE(SUM(VADEM),0) FROM DESPES WHERE DATAE+0<? AND (PKEMP=? OR "
-        "(PKEMPA=? AND TPEM='AN'))) OPEN_BEFORE, (SELECT FIRST 1 PKEMP FROM DESPES WHERE DATAE=? "
+        "(PKEMPA=? AND TPEM='AN'))) OPEN_BEFORE, (SELECT FIRST 1 PKEMP FROM DESPES WHERE DATAE+0=? "
         "AND PKEMPA=? AND TPEM='AN') EARLIER, (SELECT COUNT(*) FROM DESPES WHERE DATAE+0>? AND "
         "PKEMPA=? AND TPEM='AN' AND VADEM IS DISTINCT FROM 0) LATER, O.PKEMP" +
             columns + " FROM RDB$DATABASE LEFT JOIN DESPES O ON O.PKEMP = ?",

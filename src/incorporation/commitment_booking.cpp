@@ -98,6 +98,8 @@ class CommitmentBooking {
   // links and its first installment's movements; UNFREED: commitments of the month still to be
   // marked as this module's.
   std::vector<db::Row> readEarlierRun() {
+    // DATAE+0 here and below: a month's end dates thousands of rows; the few of the
+    // allocation or commitment are reached by its key.
     const std::string category = budget() ? " AND F.CATEC = ?" : "";
     // The month's commitments' key, once for the ones to mark and once for the join.
     db::Params params;
@@ -121,7 +123,7 @@ class CommitmentBooking {
         "(SELECT MIN(C.CHEQORD) FROM SUBORD S JOIN CHEQORD C ON C.ORDPG = S.ORDPG WHERE S.PKEMP = "
         "D.PKEMP AND S.NUMSUB = 1) MOVEMENT "
         "FROM DESDIS A LEFT JOIN DESPES D ON D.FICHA = A.FICHA AND D.TPEM = ? AND D.INCORPORADO = "
-        "'P' AND D.DATAE = ?" +
+        "'P' AND D.DATAE + 0 = ?" +
         std::string(budget() ? " AND D.CATEC = ?" : "") + " WHERE A.FICHA = ?";
     std::vector<db::Row> found;
     for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(sql, params); rs.next();)
@@ -180,7 +182,7 @@ class CommitmentBooking {
     // commitment, and its order is reopened like the others.
     auto earlier = ctx_.dm.qrAtualiza.OpenOne(
         "SELECT S.NUMSUB, L.ORDPG FROM DESSUB S LEFT JOIN SUBORD L ON L.PKEMP = S.PKEMP AND "
-        "L.NUMSUB = S.NUMSUB WHERE S.PKEMP=? AND S.NUMSUBA=1 AND S.INCORPORADO='S' AND S.DATAE=?",
+        "L.NUMSUB = S.NUMSUB WHERE S.PKEMP=? AND S.NUMSUBA=1 AND S.INCORPORADO='S' AND S.DATAE+0=?",
         {r.pkemp, request_.date});
     if (earlier && !(*earlier)["ORDPG"].isNull()) {
       existingOrder_ = (*earlier)["ORDPG"].asInt();
@@ -198,7 +200,7 @@ class CommitmentBooking {
   std::optional<std::int64_t> reversalRow(const std::string& table, std::int64_t reversed) {
     auto row = ctx_.dm.qrAtualiza.OpenOne(
         "SELECT NUMSUB FROM " + table +
-            " WHERE PKEMP = ? AND NUMSUBA = 1 AND INCORPORADO = 'S' AND DATAE = ?",
+            " WHERE PKEMP = ? AND NUMSUBA = 1 AND INCORPORADO = 'S' AND DATAE + 0 = ?",
         {reversed, request_.date});
     if (!row) return std::nullopt;
     return (*row)[0].asInt();

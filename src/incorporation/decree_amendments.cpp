@@ -37,9 +37,9 @@ std::vector<SearchStep> amendmentSteps(const std::string& category, int QUANTAS)
 std::optional<std::int64_t> matchAmendmentAllocation(BookingContext& ctx,
                                                      const EntityAllocation& line,
                                                      const std::string& category) {
-  Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA = ?",
+  Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA + 0 = ?",
               {line.CODLO, line.CFPRO, std::stoll(ctx.EMPRESASTR)},
-              " ORDER BY FICHA",
+              " ORDER BY FICHA + 0",
               amendmentSteps(category, line.QUANTAS),
               "dotação",
               {},

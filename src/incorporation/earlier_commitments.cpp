@@ -54,10 +54,11 @@ void EarlierCommitments::annul(BookingContext& ctx, const RunContext& run,
                                const dataset::Dataset& row) const {
   const EntityAllocation a = entityAllocation(row);
   // "+ 0" keeps the optimiser from reading every commitment of the city hall for each row: it
-  // must start from the entity's allocations and reach their commitments by FICHA.
+  // must find the allocations by their class, not among all the company's, and reach their
+  // commitments by FICHA.
   Cascade cascade{
       "SELECT DESPES.PKEMP FROM DESPES JOIN DESDIS ON DESPES.FICHA = DESDIS.FICHA + 0 WHERE "
-      "DESDIS.EMPRESA = ? AND DESDIS.CODLO = ? AND DESDIS.CFPRO = ? AND DESPES.CATEC = ?",
+      "DESDIS.EMPRESA + 0 = ? AND DESDIS.CODLO = ? AND DESDIS.CFPRO = ? AND DESPES.CATEC = ?",
       {std::stoll(run.EMPRESASTR), a.CODLO, a.CFPRO, a.CATEC},
       " ORDER BY DESPES.PKEMP DESC",
       steps(a.QUANTAS),
