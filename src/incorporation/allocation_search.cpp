@@ -161,6 +161,11 @@ EntityAllocation entityAllocation(const dataset::Dataset& row) {
           static_cast<int>(row.value("QUANTAS").asInt())};
 }
 
+void warnSeveralMatches(ui::Port& ui, const SearchStep& step, const EntityAllocation& row,
+                        std::size_t found, const std::string& what, const std::string& EMPRESASTR) {
+  if (found > 1 && step.box) ui.showMessage(severalMatches(step, row, found, what, EMPRESASTR));
+}
+
 Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
                 const EntityAllocation& row, const std::string& EMPRESASTR) {
   for (const SearchStep& step : cascade.steps) {
@@ -171,8 +176,7 @@ Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
     Rows rows = query(conn, cascade.select + where->first + cascade.order, params);
     if (cascade.keep) std::erase_if(rows, [&](const auto& r) { return !cascade.keep(r); });
     if (rows.empty()) continue;
-    if (ui && rows.size() > 1 && step.box)
-      ui->showMessage(severalMatches(step, row, rows.size(), cascade.what, EMPRESASTR));
+    if (ui) warnSeveralMatches(*ui, step, row, rows.size(), cascade.what, EMPRESASTR);
     return rows;
   }
   return {};

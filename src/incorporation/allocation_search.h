@@ -47,6 +47,11 @@ struct Cascade {
   std::function<bool(const std::vector<db::Value>&)> keep;
 };
 
+// The several-matches box of a search that found `found` rows, when more than one and the step
+// shows it.
+void warnSeveralMatches(ui::Port& ui, const SearchStep& step, const EntityAllocation& row,
+                        std::size_t found, const std::string& what, const std::string& EMPRESASTR);
+
 // The rows of the first search that returned some, after the several-matches box (none when
 // `ui` is null); none when every search came back empty.
 std::vector<std::vector<db::Value>> runCascade(db::Connection& conn, ui::Port* ui,

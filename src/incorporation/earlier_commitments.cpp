@@ -1,4 +1,7 @@
 #include "incorporation/earlier_commitments.h"
+
+#include <algorithm>
+
 #include "common/entity_situation.h"
 
 #include "app/tdm.h"
@@ -14,9 +17,19 @@ namespace {
 text::Currency cents(text::Currency v) { return RoundToDecimals(2, v); }
 text::Currency cents(const db::Value& v) { return cents(v.asCurrency()); }
 
-std::vector<SearchStep> steps(int QUANTAS) {
+// The class's texts as the database compares them: trailing blanks do not count.
+std::string classKey(std::string CODLO, std::string CFPRO, std::string CATEC) {
+  std::string key;
+  for (std::string* part : {&CODLO, &CFPRO, &CATEC}) {
+    part->erase(part->find_last_not_of(' ') + 1);
+    key += *part + '\x1f';
+  }
+  return key;
+}
+
+// The searches of a row that shares its class with other rows of the entity.
+std::vector<SearchStep> steps() {
   using enum Group;
-  if (QUANTAS <= 1) return {{{}, false, {}}};
   return {{{}, false, {Link, Source, Budget}},
           {{}, false, {Source, Sphere, Budget}},
           {{}, false, {SourceGroup, Sphere, Budget}},
@@ -31,16 +44,28 @@ EarlierCommitments::EarlierCommitments(BookingContext& ctx, const RunContext& ru
   text::Date dayBefore = text::Date::fromDayNumber(ParseDate(run.MonthEndText)->dayNumber() - 1);
   db::Connection& conn = ctx.dm.Conexao.db();
   const std::int64_t empresa = std::stoll(run.EMPRESASTR);
-  for (db::ResultSet rs =
-           conn.query("SELECT A.PKEMP, A.FICHA, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM " +
-                          EntitySituation() + "A GROUP BY A.PKEMP, A.FICHA",
-                      EntitySituationParams(dayBefore, empresa));
+  for (db::ResultSet rs = conn.query(
+           "SELECT A.PKEMP, A.FICHA, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG), A.CODLO, A.CFPRO, "
+           "A.CATEC FROM " +
+               EntitySituation() + "A GROUP BY A.PKEMP, A.FICHA, A.CODLO, A.CFPRO, A.CATEC",
+           EntitySituationParams(dayBefore, empresa));
        rs.next();) {
     const Open o{rs[1].asInt(), cents(rs[2]), cents(rs[3]), cents(rs[4])};
     paid_[o.FICHA] += rs[4].asCurrency();
-    if (o.VADEM > text::Currency{} || o.VALIQ > text::Currency{} || o.VAPAG > text::Currency{})
-      open_[rs[0].asInt()] = o;
+    if (o.VADEM <= text::Currency{} && o.VALIQ <= text::Currency{} && o.VAPAG <= text::Currency{})
+      continue;
+    const std::int64_t pkemp = rs[0].asInt();
+    open_[pkemp] = o;
+    // A class with a null part matches no row.
+    if (!rs[5].isNull() && !rs[6].isNull() && !rs[7].isNull())
+      openByClass_[classKey(rs[5].asText(), rs[6].asText(), rs[7].asText())].push_back(pkemp);
   }
+  for (auto& [key, pkemps] : openByClass_) std::sort(pkemps.rbegin(), pkemps.rend());
+}
+
+std::vector<std::int64_t> EarlierCommitments::openOfClass(const EntityAllocation& a) const {
+  auto it = openByClass_.find(classKey(a.CODLO, a.CFPRO, a.CATEC));
+  return it == openByClass_.end() ? std::vector<std::int64_t>{} : it->second;
 }
 
 text::Currency EarlierCommitments::paidBefore(std::int64_t FICHA) const {
@@ -53,6 +78,25 @@ text::Currency EarlierCommitments::paidBefore(std::int64_t FICHA) const {
 void EarlierCommitments::annul(BookingContext& ctx, const RunContext& run,
                                const dataset::Dataset& row) const {
   const EntityAllocation a = entityAllocation(row);
+  std::vector<std::int64_t> pkemps;
+  if (a.QUANTAS <= 1) {
+    pkemps = openOfClass(a);
+    warnSeveralMatches(ctx.ui, SearchStep{}, a, pkemps.size(), "anulação de empenho",
+                       run.EMPRESASTR);
+  } else {
+    pkemps = openAmongSeveral(ctx, run, a);
+  }
+  for (std::int64_t pkemp : pkemps) {
+    const Open& o = open_.at(pkemp);
+    GERAANULACAO(ctx, std::to_string(o.FICHA), run.settings.CONTA, pkemp, o.VADEM, o.VALIQ, o.VAPAG,
+                 run.MonthEndText, run.settings.CODIF.empty() ? 0 : std::stoll(run.settings.CODIF),
+                 run.settings.CONTAD.value_or(0));
+  }
+}
+
+std::vector<std::int64_t> EarlierCommitments::openAmongSeveral(BookingContext& ctx,
+                                                               const RunContext& run,
+                                                               const EntityAllocation& a) const {
   // "+ 0" keeps the optimiser from reading every commitment of the city hall for each row: it
   // must find the allocations by their class, not among all the company's, and reach their
   // commitments by FICHA.
@@ -61,18 +105,15 @@ void EarlierCommitments::annul(BookingContext& ctx, const RunContext& run,
       "DESDIS.EMPRESA + 0 = ? AND DESDIS.CODLO = ? AND DESDIS.CFPRO = ? AND DESPES.CATEC = ?",
       {std::stoll(run.EMPRESASTR), a.CODLO, a.CFPRO, a.CATEC},
       " ORDER BY DESPES.PKEMP DESC",
-      steps(a.QUANTAS),
+      steps(),
       "anulação de empenho",
       "DESPES.",
       "DESDIS.",
       [this](const std::vector<db::Value>& r) { return open_.contains(r[0].asInt()); }};
-  for (const auto& r : runCascade(ctx.dm.Conexao.db(), &ctx.ui, cascade, a, run.EMPRESASTR)) {
-    const std::int64_t pkemp = r[0].asInt();
-    const Open& o = open_.at(pkemp);
-    GERAANULACAO(ctx, std::to_string(o.FICHA), run.settings.CONTA, pkemp, o.VADEM, o.VALIQ, o.VAPAG,
-                 run.MonthEndText, run.settings.CODIF.empty() ? 0 : std::stoll(run.settings.CODIF),
-                 run.settings.CONTAD.value_or(0));
-  }
+  std::vector<std::int64_t> pkemps;
+  for (const auto& r : runCascade(ctx.dm.Conexao.db(), &ctx.ui, cascade, a, run.EMPRESASTR))
+    pkemps.push_back(r[0].asInt());
+  return pkemps;
 }
 
 }  // namespace incorpora::incorporation

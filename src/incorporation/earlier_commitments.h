@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "incorporation/allocation_search.h"
 #include "incorporation/booking_context.h"
 #include "incorporation/run_context.h"
 #include "platform/dataset/dataset.h"
@@ -13,7 +15,8 @@ namespace incorpora::incorporation {
 
 // The situation of the entity's commitments the day before the month's end, read once per run
 // from CALCULA_SITUACAO: each budget row annuls the open ones of its allocation, highest PKEMP
-// first, and each extra-budget row pays what its allocation had not paid yet.
+// first, and each extra-budget row pays what its allocation had not paid yet. A row whose class
+// (unit, programme, category) is the entity's only one finds them among the ones read.
 class EarlierCommitments {
  public:
   EarlierCommitments(BookingContext& ctx, const RunContext& run);
@@ -27,8 +30,13 @@ class EarlierCommitments {
     std::int64_t FICHA;
     text::Currency VADEM, VALIQ, VAPAG;
   };
-  std::map<std::int64_t, Open> open_;            // by PKEMP
-  std::map<std::int64_t, text::Currency> paid_;  // by FICHA
+  std::vector<std::int64_t> openOfClass(const EntityAllocation& a) const;
+  std::vector<std::int64_t> openAmongSeveral(BookingContext& ctx, const RunContext& run,
+                                             const EntityAllocation& a) const;
+
+  std::map<std::int64_t, Open> open_;                             // by PKEMP
+  std::map<std::string, std::vector<std::int64_t>> openByClass_;  // PKEMP, highest first
+  std::map<std::int64_t, text::Currency> paid_;                   // by FICHA
 };
 
 }  // namespace incorpora::incorporation

@@ -92,7 +92,7 @@ void CompareCarriedOver(const BooksCheck& check, Comparison& out) {
            "SELECT CASE WHEN COALESCE(P.ANO_RESTO, '') = '' THEN CAST(EXTRACT(YEAR FROM P.DATAE) "
            "AS VARCHAR(4)) ELSE P.ANO_RESTO END, P.CODLO_ANT, P.CFPRO_ANT, P.CATEC_ANT, "
            "SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG) FROM " +
-               EntitySituation() +
+               EntitySituation("F.BALCO LIKE '3211%'") +
                "A JOIN DESPES P ON P.PKEMP = A.PKEMP JOIN DESDIS D ON D.FICHA = P.FICHA WHERE "
                "D.EMPRESA = ? AND D.BALCO LIKE '3211%' GROUP BY 1, 2, 3, 4",
            params);

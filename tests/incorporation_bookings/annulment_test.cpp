@@ -32,6 +32,26 @@ class Annulment : public BookingTest {
         "TPEM = 'AN' ORDER BY DATAE",
         {pkemp});
   }
+
+  // The entity's row of a unit, programme and category, annulling at the end of March.
+  void annulAtMarch(const std::string& codlo, const std::string& cfpro, const std::string& catec,
+                    int quantas) {
+    using dataset::FieldType;
+    dataset::Dataset row = makeDataset(
+        {field("CODLO", FieldType::String, 6), field("CFPRO", FieldType::String, 21),
+         field("CATEC", FieldType::String, 21), field("VINGRUPO", FieldType::String, 3),
+         field("VINCODIGO", FieldType::String, 3), field("FONGRUPO", FieldType::String, 4),
+         field("FONCODIGO", FieldType::String, 4), field("ESFERA", FieldType::String, 2),
+         field("DOTAC", FieldType::Fixed, 14, 2), field("QUANTAS", FieldType::Integer)},
+        {{codlo, cfpro, catec, "", "", "", "", "", money("0.00"), quantas}});
+    incorporation::RunContext run;
+    run.MonthEndText = monthEnd(3);
+    run.EMPRESASTR = "2";
+    run.settings.CONTA = kAccount;
+    run.settings.CODIF = std::to_string(kSupplier);
+    run.settings.CONTAD = kDetail;
+    incorporation::EarlierCommitments(session->context(), run).annul(session->context(), run, row);
+  }
 };
 
 struct Balances {
@@ -169,25 +189,10 @@ TEST_F(Annulment, TwoOpenCommitmentsOfALoneAllocationShowTheBoxAndAreBothAnnulle
   book("OR", ficha, 1, "500.00", "0.00", "0.00");
   book("OR", ficha, 2, "300.00", "0.00", "0.00");
   auto allocation = rows("SELECT CODLO, CFPRO FROM DESDIS WHERE FICHA = ?", {std::stoll(ficha)});
-  using dataset::FieldType;
   for (int quantas : {0, 1}) {
     SCOPED_TRACE(quantas);
     watch = WatchingUi();
-    dataset::Dataset row = makeDataset(
-        {field("CODLO", FieldType::String, 6), field("CFPRO", FieldType::String, 21),
-         field("CATEC", FieldType::String, 21), field("VINGRUPO", FieldType::String, 3),
-         field("VINCODIGO", FieldType::String, 3), field("FONGRUPO", FieldType::String, 4),
-         field("FONCODIGO", FieldType::String, 4), field("ESFERA", FieldType::String, 2),
-         field("DOTAC", FieldType::Fixed, 14, 2), field("QUANTAS", FieldType::Integer)},
-        {{allocation[0][0], allocation[0][1], kCategory, "", "", "", "", "", money("0.00"),
-          quantas}});
-    incorporation::RunContext run;
-    run.MonthEndText = monthEnd(3);
-    run.EMPRESASTR = "2";
-    run.settings.CONTA = kAccount;
-    run.settings.CODIF = std::to_string(kSupplier);
-    run.settings.CONTAD = kDetail;
-    incorporation::EarlierCommitments(session->context(), run).annul(session->context(), run, row);
+    annulAtMarch(allocation[0][0].asText(), allocation[0][1].asText(), kCategory, quantas);
     EXPECT_EQ(messageTexts(),
               std::vector<std::string>{
                   "Mais de uma Ficha com as mesmas caractericas encontrada na Prefeitura!\rLOCAL:" +
@@ -201,6 +206,29 @@ TEST_F(Annulment, TwoOpenCommitmentsOfALoneAllocationShowTheBoxAndAreBothAnnulle
                   "empenho na ficha errada!!!"});
     EXPECT_EQ(situation(ficha, monthEndDate(3)), sit("0.00", "0.00", "0.00"));
   }
+}
+
+// A lone row annuls its own class's open commitments only: not another category's, not another
+// allocation's; trailing blanks in the file's texts do not count, as in the database.
+TEST_F(Annulment, ALoneRowAnnulsOnlyItsOwnClass) {
+  const auto allocations = budgetAllocations();
+  ASSERT_GE(allocations.size(), 2u);
+  const std::string& mine = allocations[0];
+  const std::string& other = allocations[1];
+  book("OR", mine, 1, "500.00", "0.00", "0.00");
+  book("OR", mine, 2, "70.00", "0.00", "0.00", "3.3.90.30.99");
+  book("OR", other, 2, "300.00", "0.00", "0.00");
+  auto allocation = rows("SELECT CODLO, CFPRO FROM DESDIS WHERE FICHA = ?", {std::stoll(mine)});
+  annulAtMarch(allocation[0][0].asText() + " ", allocation[0][1].asText() + "  ", kCategory, 1);
+  EXPECT_TRUE(messageTexts().empty());
+  EXPECT_EQ(scalar("SELECT COALESCE(SUM(VADEM), 0) FROM DESPES WHERE FICHA = ? AND CATEC = ?",
+                   {std::stoll(mine), kCategory})
+                .asCurrency(),
+            money("0.00"));
+  EXPECT_EQ(scalar("SELECT COALESCE(SUM(VADEM), 0) FROM DESPES WHERE FICHA = ?", {std::stoll(mine)})
+                .asCurrency(),
+            money("70.00"));
+  EXPECT_EQ(situation(other, monthEndDate(3)), sit("300.00", "0.00", "0.00"));
 }
 
 }  // namespace
