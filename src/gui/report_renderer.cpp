@@ -277,9 +277,10 @@ class PageWriter {
       // An amount is never cut: a smaller font makes it fit.
       QFont fitted = font;
       double width = QFontMetricsF(font, &device_).horizontalAdvance(text);
-      if (width > toDevice(to - from))
+      if (width > toDevice(to - from)) {
         fitted.setPointSizeF(font.pointSizeF() * toDevice(to - from) / width);
-      width = QFontMetricsF(fitted, &device_).horizontalAdvance(text);
+        width = QFontMetricsF(fitted, &device_).horizontalAdvance(text);
+      }
       drawText(text, fitted, table.left + to - toMm(width), y);
     }
   }
