@@ -10,6 +10,10 @@ executions, rows fetched and records read per table per execution, and the first
 Only embedded connections are traced (a city hall whose VELU.INI names no server), and the
 lock files are private: nothing else may have the database open meanwhile. The trace
 itself slows the run by about a third; compare statements with each other, not with a bare run.
+The trace gives whole milliseconds: a statement under one shows as 0 ms, so the many small
+statements of a run's bookings are missing from its total. Where a whole run's time goes is
+better seen by profiling the run itself (perf record --call-graph dwarf; the engine runs in its
+process).
 """
 
 import argparse
