@@ -13,10 +13,10 @@
 
 namespace incorpora::incorporation {
 
-// The situation of the entity's commitments the day before the month's end, read once per run
-// from CALCULA_SITUACAO: each budget row annuls the open ones of its allocation, highest PKEMP
-// first, and each extra-budget row pays what its allocation had not paid yet. A row whose class
-// (unit, programme, category) is the entity's only one finds them among the ones read.
+// The situation of the entity's commitments the day before the month's end, as CALCULA_SITUACAO
+// gives it, read once per run: each budget row annuls the open ones of its allocation, highest
+// PKEMP first, and each extra-budget row pays what its allocation had not paid yet. A row whose
+// class (unit, programme, category) is the entity's only one finds them among the ones read.
 class EarlierCommitments {
  public:
   EarlierCommitments(BookingContext& ctx, const RunContext& run);
