@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/application.h"
 #include "app/tdm.h"
@@ -54,8 +55,11 @@ class CommitmentBooking {
     if (!earlier && isZero(request_.empenhado)) return;
     if (!allocation_) ctx_.ui.showMessage(extraAllocationMissing(fichaText_));
     if (earlier) found_ = earlier->pkemp;
+    if (earlierReversed_) takeEarlierReversalOrder();
     std::optional<Reversal> reversal;
     if (request_.pago < Currency()) reversal = findReversed();
+    if (earlierReversed_ && (!reversal || reversal->pkemp != *earlierReversed_))
+      zeroEarlierReversal();
     save(commitmentRows(request_, allocation_, earlier, reversal));
   }
 
@@ -85,7 +89,9 @@ class CommitmentBooking {
       std::optional<std::int64_t> order = freeOrders(pkemp, r);
       if (first) continue;
       first = EarlierCommitment{pkemp, r["PRODU"]};
+      if (!r["PKEMPA"].isNull()) earlierReversed_ = r["PKEMPA"].asInt();
       existingOrder_ = order;
+      if (order) orderLink_ = {pkemp, 1};
       // Several movements are read again, in their order, as they are rewritten.
       if (order && r["ORDERS"].asInt() == 1 && r["MOVEMENTS"].asInt() <= 1)
         knownMovements_ =
@@ -110,7 +116,7 @@ class CommitmentBooking {
     }
     params.push_back(request_.ficha);
     const std::string sql =
-        "SELECT A.EMPRESA, A.VINGRUPO, A.VINCODIGO, A.TIPO, D.PKEMP, D.PRODU, "
+        "SELECT A.EMPRESA, A.VINGRUPO, A.VINCODIGO, A.TIPO, D.PKEMP, D.PRODU, D.PKEMPA, "
         "IIF(EXISTS(SELECT 1 FROM DESPES F WHERE F.FICHA = A.FICHA AND F.TPEM = ? AND F.DTPAG = "
         "?" +
         category +
@@ -178,22 +184,35 @@ class CommitmentBooking {
     if (!row) return std::nullopt;
     Reversal r;
     r.pkemp = (*row)[0].asInt();
-    // A reversal booked earlier this month is found again by its installment on the reversed
-    // commitment, and its order is reopened like the others.
-    auto earlier = ctx_.dm.qrAtualiza.OpenOne(
-        "SELECT S.NUMSUB, L.ORDPG FROM DESSUB S LEFT JOIN SUBORD L ON L.PKEMP = S.PKEMP AND "
-        "L.NUMSUB = S.NUMSUB WHERE S.PKEMP=? AND S.NUMSUBA=1 AND S.INCORPORADO='S' AND S.DATAE+0=?",
-        {r.pkemp, request_.date});
-    if (earlier && !(*earlier)["ORDPG"].isNull()) {
-      existingOrder_ = (*earlier)["ORDPG"].asInt();
-      knownMovements_.reset();
-      reopenOrder(ctx_, *existingOrder_);
-    }
     r.liquidation = reversalRow("VIEWLIQ", r.pkemp);
     if (!r.liquidation) r.nextLiquidation = nextNumber("VIEWLIQ", r.pkemp);
     r.installment = reversalRow("DESSUB", r.pkemp);
     if (!r.installment) r.nextInstallment = nextNumber("DESSUB", r.pkemp);
     return r;
+  }
+
+  // A reversal booked earlier this month is found again by its installment on the commitment
+  // it reversed; its order is the month's order again, reopened like the others.
+  void takeEarlierReversalOrder() {
+    auto earlier = ctx_.dm.qrAtualiza.OpenOne(
+        "SELECT S.NUMSUB, L.ORDPG FROM DESSUB S LEFT JOIN SUBORD L ON L.PKEMP = S.PKEMP AND "
+        "L.NUMSUB = S.NUMSUB WHERE S.PKEMP=? AND S.NUMSUBA=1 AND S.INCORPORADO='S' AND S.DATAE+0=?",
+        {*earlierReversed_, request_.date});
+    if (!earlier || (*earlier)["ORDPG"].isNull()) return;
+    existingOrder_ = (*earlier)["ORDPG"].asInt();
+    orderLink_ = {*earlierReversed_, (*earlier)["NUMSUB"].asInt()};
+    knownMovements_.reset();
+    reopenOrder(ctx_, *existingOrder_);
+  }
+
+  // The month no longer reverses what its earlier run reversed: that run's liquidation and
+  // installment on it are zeroed, and its order goes where this run's installment hangs.
+  void zeroEarlierReversal() {
+    const Columns zero{{"VADEM", Currency()}, {"ANULA", Currency()}};
+    if (auto n = reversalRow("VIEWLIQ", *earlierReversed_))
+      writers_.liquidations.update({*earlierReversed_, *n}, zero);
+    if (auto n = reversalRow("DESSUB", *earlierReversed_))
+      writers_.installments.update({*earlierReversed_, *n}, zero);
   }
 
   // The NUMSUB of the row an earlier run of the month booked on the reversed commitment.
@@ -284,9 +303,13 @@ class CommitmentBooking {
           orderRefused(existingOrder_ ? std::to_string(*existingOrder_) : "", pago()));
       return;
     }
-    // An order found by its link keeps it.
+    // An order found by its link keeps it, unless the installment it paid is no longer where
+    // this run's hangs.
     bool created = order != existingOrder_;
-    if (created && !linkOrder(ctx_, *order, holder, installment, true)) showOrderRefused(*order);
+    bool moved = !created && orderLink_ != std::pair(holder, installment);
+    if (moved) unlinkOrder(ctx_, *order);
+    if ((created || moved) && !linkOrder(ctx_, *order, holder, installment, true))
+      showOrderRefused(*order);
     std::optional<Movements> known = created ? Movements{} : knownMovements_;
     if (!writeMovements(ctx_, *order, conta_, contad_, request_.date, pago(), known))
       showOrderRefused(*order);
@@ -317,6 +340,10 @@ class CommitmentBooking {
   std::optional<AllocationTraits> allocation_;
   std::optional<std::int64_t> found_;  // this month's commitment of an earlier run
   std::optional<std::int64_t> existingOrder_;
+  // The installment existingOrder_ pays: (PKEMP, NUMSUB).
+  std::optional<std::pair<std::int64_t, std::int64_t>> orderLink_;
+  // What this month's earlier run reversed (its commitment's PKEMPA).
+  std::optional<std::int64_t> earlierReversed_;
   std::optional<Movements> knownMovements_;  // existingOrder_'s, when there is at most one
 };
 

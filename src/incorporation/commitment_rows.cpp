@@ -42,7 +42,12 @@ Columns commitment(const CommitmentRequest& r, const std::optional<AllocationTra
   }
   row.insert(row.end(),
              {{"FASE", "3"}, {"FICHA", r.ficha}, {"VADEM", r.empenhado}, {"ANULA", Currency()}});
-  if (reversal) put(row, "PKEMPA", reversal->pkemp);
+  // A rewrite that no longer reverses forgets what its earlier run reversed.
+  if (reversal) {
+    put(row, "PKEMPA", reversal->pkemp);
+  } else if (rewrite) {
+    put(row, "PKEMPA", nullptr);
+  }
   row.insert(row.end(), {{"VAPAG", r.pago}, {"TPEM", r.tpem}});
   // A new commitment is numbered by the table (NEMPG 0).
   if (!rewrite) row.insert(row.end(), {{"SUBEM", 0}, {"NEMPG", 0}});

@@ -106,6 +106,10 @@ bool linkOrder(BookingContext& ctx, std::int64_t ordpg, std::int64_t pkemp, std:
   return linked.ok();
 }
 
+void unlinkOrder(BookingContext& ctx, std::int64_t ordpg) {
+  ctx.dm.qrAtualiza.ExecSQL("DELETE FROM SUBORD WHERE ORDPG = ?", {ordpg});
+}
+
 bool writeMovements(BookingContext& ctx, std::int64_t ordpg, const std::string& conta,
                     std::int64_t contad, const text::Date& date, text::Currency amount,
                     std::optional<Movements> known) {

@@ -41,6 +41,8 @@ std::optional<std::int64_t> writeOrder(BookingContext& ctx, std::optional<std::i
 // by this booking has none.
 bool linkOrder(BookingContext& ctx, std::int64_t ordpg, std::int64_t pkemp, std::int64_t numsub,
                bool created = false);
+// Removes the order's links to installments.
+void unlinkOrder(BookingContext& ctx, std::int64_t ordpg);
 // An order's bank movements in CHEQORD order.
 using Movements = std::vector<std::int64_t>;
 

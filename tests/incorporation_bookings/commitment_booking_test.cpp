@@ -263,6 +263,74 @@ TEST_F(CommitmentBooking, ANegativePaymentReversesAnEarlierCommitment) {
   }
 }
 
+// A month run again from a changed file leaves the books a first run with that file would
+// leave, whichever way the paid amount moved: from a payment to a reversal, from a reversal to
+// a payment or to nothing, or from one reversed commitment to another. January pays 100 and
+// February 50 on an allocation; March's reversal of 40 takes February's commitment, one of 70
+// January's.
+struct ChangedPayment {
+  const char* first;
+  const char* second;
+  // Committed, liquidated and paid of January's, February's and March's commitments.
+  std::vector<Situation> expected;
+};
+
+void PrintTo(const ChangedPayment& c, std::ostream* out) {
+  *out << c.first << " then " << c.second;
+}
+
+class ChangedReRun : public CommitmentBooking,
+                     public ::testing::WithParamInterface<ChangedPayment> {};
+
+TEST_P(ChangedReRun, LeavesTheBooksOfAFirstRunWithTheNewFile) {
+  const ChangedPayment& c = GetParam();
+  ficha = extraAllocation();
+  book("EX", ficha, 1, "100.00", "100.00", "100.00", "");
+  book("EX", ficha, 2, "50.00", "50.00", "50.00", "");
+  book("EX", ficha, 3, c.first, c.first, c.first, "");
+  book("EX", ficha, 3, c.second, c.second, c.second, "");
+  std::vector<Situation> found;
+  for (auto& r : rows("SELECT EXTRACT(MONTH FROM D.DATAE), SUM(S.VADEM), SUM(S.VALIQ), "
+                      "SUM(S.VAPAG) FROM CALCULA_SITUACAO(?) S JOIN DESPES D ON D.PKEMP = "
+                      "S.PKEMP WHERE S.FICHA = ? GROUP BY 1 ORDER BY 1",
+                      {monthEndDate(3), std::stoll(ficha)}))
+    found.push_back({r[1].asCurrency(), r[2].asCurrency(), r[3].asCurrency()});
+  EXPECT_EQ(found, c.expected);
+  // Every order with money, or paid, pays exactly the installments it is linked to, and its
+  // movements carry no other amount.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ORDPAG O WHERE O.EMPRESA = 2 AND (O.VALOR <> 0 OR "
+                  "O.COMP = 'S') AND O.VALOR IS DISTINCT FROM (SELECT SUM(S.VADEM) FROM SUBORD "
+                  "L JOIN DESSUB S ON S.PKEMP = L.PKEMP AND S.NUMSUB = L.NUMSUB WHERE L.ORDPG = "
+                  "O.ORDPG)"),
+            0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CHEQORD C JOIN ORDPAG O ON O.ORDPG = C.ORDPG WHERE "
+                  "O.EMPRESA = 2 AND C.VALOR <> 0 AND C.VALOR <> O.VALOR"),
+            0);
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedReRun,
+    ::testing::Values(
+        ChangedPayment{"-40.00",
+                       "30.00",
+                       {sit("100", "100", "100"), sit("50", "50", "50"), sit("30", "30", "30")}},
+        ChangedPayment{"30.00",
+                       "-40.00",
+                       {sit("100", "100", "100"), sit("50", "10", "10"), sit("-40", "0", "0")}},
+        ChangedPayment{"-40.00",
+                       "-70.00",
+                       {sit("100", "30", "30"), sit("50", "50", "50"), sit("-70", "0", "0")}},
+        ChangedPayment{"-70.00",
+                       "-40.00",
+                       {sit("100", "100", "100"), sit("50", "10", "10"), sit("-40", "0", "0")}},
+        ChangedPayment{"-40.00",
+                       "0.00",
+                       {sit("100", "100", "100"), sit("50", "50", "50"), sit("0", "0", "0")}},
+        ChangedPayment{"-40.00",
+                       "-40.00",
+                       {sit("100", "100", "100"), sit("50", "10", "10"), sit("-40", "0", "0")}}));
+
 TEST_F(CommitmentBooking, AnOrderKeepsOneMovementWithTheAmount) {
   book("OR", ficha, 1, "500.00", "300.00", "200.00");
   Booked b = expectBooked(1, "500.00", "300.00", "200.00");
