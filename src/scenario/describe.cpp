@@ -362,8 +362,8 @@ void describeOwnExecution(Scenario& scenario) {
 
 }  // namespace
 
-void describeEntityBooks(Books& entity, const EntityProfile& profile, const Sizes& sizes, int year,
-                         Random& random) {
+void describeEntityBooks(Books& entity, const EntityProfile& profile, const Sizes& sizes,
+                         const Variety& variety, int year, Random& random) {
   describeEntityRegisters(entity, profile, sizes);
   describeAllocations(entity, sizes, profile, random);
   describeAmendments(entity, sizes, profile.firstDecree, year, random);
@@ -372,22 +372,28 @@ void describeEntityBooks(Books& entity, const EntityProfile& profile, const Size
   describeCarriedOver(entity, sizes, year, random);
   describeExtraBudget(entity, year, random);
   describeJournalAndCash(entity, sizes.postingsPerMonth, year, random);
+  if (variety == Variety{}) return;
+  // Draws of their own, so that the plain city takes none.
+  Random varied(random.next());
+  varyEntityBooks(entity, variety, year, varied);
 }
 
 Scenario describeScenario(const ScenarioOptions& options) {
   Scenario scenario;
   scenario.options = options;
+  scenario.variety = options.variety.value_or(drawVariety(options.seed));
   Random random(options.seed);
   Sizes sizes = sizesOf(options.size);
   EntityProfile council = kCouncil;
   council.owner.name = "CAMARA MUNICIPAL DE " + scenario.city;
   council.clientName = "CÂMARA MUNICIPAL DE " + scenario.city;
-  describeEntityBooks(scenario.entity, council, sizes, options.year, random);
+  describeEntityBooks(scenario.entity, council, sizes, scenario.variety, options.year, random);
   describeCityHall(scenario, random);
   describeJournalAndCash(scenario.cityHall, 2, options.year, random);
   describeBreakage(scenario.entity, options.breakage, options.year);
   if (options.cityHall != CityHallSize::Few) describeOwnExecution(scenario);
   describeFurtherEntities(scenario);
+  varyCityHall(scenario);
   return scenario;
 }
 

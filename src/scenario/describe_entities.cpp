@@ -108,7 +108,8 @@ void describeFurtherEntities(Scenario& scenario) {
     const EntityProfile profile = profileOf(kFurtherEntities[index - 1], scenario.city);
     Random random(options.seed ^ (0x9e3779b97f4a7c15ULL * index));
     Books entity;
-    describeEntityBooks(entity, profile, sizesOfFurther(options.size, index), options.year, random);
+    describeEntityBooks(entity, profile, sizesOfFurther(options.size, index), scenario.variety,
+                        options.year, random);
     shiftFichas(entity, 10'000 * index);
     holdAtCityHall(scenario.cityHall, entity, profile);
     scenario.furtherEntities.push_back(std::move(entity));

@@ -35,9 +35,9 @@ struct EntityProfile {
   std::string shortName;  // begins the names of its bank accounts
 };
 
-// An entity's registers and year of movements (describe.cpp).
-void describeEntityBooks(Books& entity, const EntityProfile& profile, const Sizes& sizes, int year,
-                         Random& random);
+// An entity's registers and year of movements (describe.cpp), as the variety has them.
+void describeEntityBooks(Books& entity, const EntityProfile& profile, const Sizes& sizes,
+                         const Variety& variety, int year, Random& random);
 // The entities after the city council, and the city hall's part for each (describe_entities.cpp).
 void describeFurtherEntities(Scenario& scenario);
 
@@ -50,5 +50,10 @@ void describeBudgetExecution(Books& books, const Sizes& sizes, int year, Random&
 void describeCarriedOver(Books& books, const Sizes& sizes, int year, Random& random);
 void describeExtraBudget(Books& books, int year, Random& random);
 void describeBreakage(Books& books, Breakage breakage, int year);
+
+// What the variety changes (describe_variety.cpp): in an entity's movements, drawn from
+// `random`, and in the city hall's registers once it holds every entity.
+void varyEntityBooks(Books& entity, const Variety& variety, int year, Random& random);
+void varyCityHall(Scenario& scenario);
 
 }  // namespace incorpora::scenario

@@ -21,7 +21,8 @@ void writeCompanies(const Scenario& scenario, const Books& books, BatchWriter& o
        "RUA PRINCIPAL, " + std::to_string(100 * books.owner.code),
        cityHall ? "11.111.111/0001-11" : "22.222.222/0001-22", books.clientName,
        cityHall ? "Prefeito Municipal" : "Presidente da Câmara", books.head});
-  out.insert("INSERT INTO PARAMORC (EMPRESA, EXECUCAO) VALUES (?, 'E')", {books.owner.code});
+  out.insert("INSERT INTO PARAMORC (EMPRESA, EXECUCAO) VALUES (?, ?)",
+             {books.owner.code, books.execution});
   for (const char* parameter : {"RECEITA_DETALHE", "CTA_PAG_DESCO"}) {
     out.insert("INSERT INTO CONFIG_VELU (MODULO, PARAMETRO, VALOR) VALUES ('CONTAS', ?, 'S')",
                {parameter});

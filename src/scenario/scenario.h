@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,46 @@ enum class Breakage {
   ExtraWithoutPatrimonialCode  // an extra-budget allocation without BALCO
 };
 
+// What one municipality does otherwise than another. The demo's seed keeps the plain city
+// (every field as it stands here); any other seed draws each field.
+struct Variety {
+  std::string cityHallExecution = "E";  // the city hall's PARAMORC.EXECUCAO: "E" or "M"
+  // Amendment lines of kinds 4 to 7 and 9 to 11, and one on an allocation without category.
+  bool everyAmendmentKind = false;
+  // An entity decree whose number the city hall keeps for a decree of its own, with amendments
+  // of another kind (its supplements go to the companion decree), and one whose companion
+  // number is already an unrelated decree's.
+  bool decreeNumbersTaken = false;
+  // The city hall keeps the entity's extra-budget items under revenue codes of its own.
+  bool ownExtraCodes = false;
+  // The city hall holds a second allocation of some of the entity's classes (another source).
+  bool twinsAtCityHall = false;
+  // Every month from February reverses part of a payment and of a liquidation of the month
+  // before, on a class that has no other movement that month.
+  bool reversals = false;
+  // A carried-over group fully cancelled in one month and back with a new commitment later.
+  bool carriedOverReturns = false;
+  int quietMonth = 0;  // a month (3 to 11) with no movement at all, or 0
+  // After January is delivered the entity changes, adds and annuls January commitments
+  // (correctJanuary in build.h) and sends January again.
+  bool correctsJanuary = false;
+
+  bool operator==(const Variety&) const = default;
+};
+
+inline constexpr std::uint64_t kDemoSeed = 1;
+
+// The variety a seed draws: the plain city for the demo's seed.
+Variety drawVariety(std::uint64_t seed);
+
 struct ScenarioOptions {
-  std::uint64_t seed = 1;
+  std::uint64_t seed = kDemoSeed;
   ScenarioSize size = ScenarioSize::Tiny;
   Breakage breakage = Breakage::None;
   int year = 2018;
   CityHallSize cityHall = CityHallSize::Few;
   int entities = 1;  // the city council and up to four further entities
+  std::optional<Variety> variety;  // drawn from the seed when not given
 };
 
 struct Company {
@@ -189,6 +223,7 @@ struct BulkExecution {
 // One database's registers and movements.
 struct Books {
   Company owner;
+  std::string execution = "E";  // PARAMORC.EXECUCAO
   std::string clientName;
   std::string head;  // PREN
   std::vector<Company> companies;
@@ -215,6 +250,7 @@ struct Books {
 // with a year of their own, held by the same city hall.
 struct Scenario {
   ScenarioOptions options;
+  Variety variety;
   std::string state = "SP";
   std::string city = "VALE VERDE";
   Books entity;
