@@ -105,9 +105,10 @@ void correctJanuary(db::Connection& entityBooks, int year) {
   db::Transaction tx(entityBooks);
   const std::string open =
       "NOT EXISTS (SELECT 1 FROM DESPES A WHERE A.PKEMPA = D.PKEMP AND A.TPEM = 'AN')";
-  if (auto paid = januaryCommitment(entityBooks, year,
-                                    open + " AND EXISTS (SELECT 1 FROM DESSUB S WHERE S.PKEMP = D.PKEMP "
-                                           "AND EXTRACT(MONTH FROM S.DTPAG) = 1 AND S.VAPAG > 10)")) {
+  if (auto paid =
+          januaryCommitment(entityBooks, year,
+                            open + " AND EXISTS (SELECT 1 FROM DESSUB S WHERE S.PKEMP = D.PKEMP "
+                                   "AND EXTRACT(MONTH FROM S.DTPAG) = 1 AND S.VAPAG > 10)")) {
     raiseCommitment(entityBooks, *paid);
     payLess(entityBooks, *paid);
     addCommitment(entityBooks, *paid, year);

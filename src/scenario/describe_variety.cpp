@@ -40,8 +40,7 @@ void describeReversals(Books& books, int year, Random& random) {
     commitment.ficha = allocation.ficha;
     commitment.date = Date{year, month, 5};
     commitment.catec = withSubdivision(allocation.catec, month % 2 ? "07" : "08");
-    const std::int64_t amount =
-        allocation.budget.toScaled(2) / 100 * random.between(50, 100) / 100;
+    const std::int64_t amount = allocation.budget.toScaled(2) / 100 * random.between(50, 100) / 100;
     commitment.amount = cents(amount);
     commitment.supplier = 2;
     books.commitments.push_back(commitment);
@@ -152,9 +151,8 @@ std::map<ClassKey, int> classSizes(const Books& city) {
 void toModalityLevel(Books& city) {
   city.execution = "M";
   const std::map<ClassKey, int> sizes = classSizes(city);
-  using MergeKey =
-      std::tuple<int, std::string, std::string, std::string, std::string, std::string, std::string,
-                 std::string, std::string>;
+  using MergeKey = std::tuple<int, std::string, std::string, std::string, std::string, std::string,
+                              std::string, std::string, std::string>;
   std::map<MergeKey, std::size_t> kept;
   std::map<int, int> replaced;  // ficha merged away -> ficha kept
   std::set<std::size_t> searchedByBudget;
@@ -166,7 +164,7 @@ void toModalityLevel(Books& city) {
     }
     const bool byBudget = sizes.at(classOf(a)) > 1;
     a.catec = a.catec.substr(0, 6) + ".00.00";
-    MergeKey key{a.company,   a.codlo,     a.cfpro,     a.catec, a.vingrupo,
+    MergeKey key{a.company,   a.codlo,    a.cfpro,     a.catec, a.vingrupo,
                  a.vincodigo, a.fongrupo, a.foncodigo, a.esfera};
     auto found = kept.find(key);
     if (found != kept.end()) {

@@ -27,9 +27,10 @@ std::vector<std::uint64_t> coveringSeeds() {
   std::vector<bool> covered(9, false);
   for (std::uint64_t seed = 2; seed < 1000; ++seed) {
     const scenario::Variety v = scenario::drawVariety(seed);
-    const bool draws[] = {v.cityHallExecution == "M", v.everyAmendmentKind, v.decreeNumbersTaken,
-                          v.ownExtraCodes,           v.twinsAtCityHall,    v.reversals,
-                          v.carriedOverReturns,      v.quietMonth != 0,    v.correctsJanuary};
+    const bool draws[] = {
+        v.cityHallExecution == "M", v.everyAmendmentKind, v.decreeNumbersTaken, v.ownExtraCodes,
+        v.twinsAtCityHall,          v.reversals,          v.carriedOverReturns, v.quietMonth != 0,
+        v.correctsJanuary};
     bool adds = false;
     for (std::size_t i = 0; i < covered.size(); ++i) {
       adds = adds || (draws[i] && !covered[i]);
@@ -76,9 +77,9 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
   void SetUp() override {
     demo = scratchDir() / ("cidade-" + std::to_string(GetParam()));
     fs::remove_all(demo);
-    ProcessResult made = runProcess({INCORPORA_CLI, "demo", demo.string(), "--tamanho", "minimo",
-                                     "--semente", std::to_string(GetParam()), "--entidades",
-                                     std::to_string(roadEntities())});
+    ProcessResult made =
+        runProcess({INCORPORA_CLI, "demo", demo.string(), "--tamanho", "minimo", "--semente",
+                    std::to_string(GetParam()), "--entidades", std::to_string(roadEntities())});
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     for (int i = 0; i < roadEntities(); ++i) {
       const std::string suffix = i == 0 ? "" : "-" + std::to_string(i + 2);
@@ -104,11 +105,12 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
   }
 
   bool generate(const Entity& e, int month) {
-    ProcessResult made = at(e.home, {"--sim", "gerar", "--mes", std::to_string(month),
-                                     "--destino", e.files.string() + "/", "--relatorios",
-                                     (demo / "relatorios").string()});
-    if (made.status != 0) fault(e, month, "gerar terminou com " + std::to_string(made.status) +
-                                              "\n" + made.out + made.err);
+    ProcessResult made =
+        at(e.home, {"--sim", "gerar", "--mes", std::to_string(month), "--destino",
+                    e.files.string() + "/", "--relatorios", (demo / "relatorios").string()});
+    if (made.status != 0)
+      fault(e, month,
+            "gerar terminou com " + std::to_string(made.status) + "\n" + made.out + made.err);
     return made.status == 0;
   }
 
@@ -120,8 +122,8 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
   // Runs the month and holds its verdict, the verification's and a re-run against the oracles.
   void incorporateAndJudge(const Entity& e, int month) {
     ProcessResult done = incorporate(e, month);
-    oracles::Differences found = oracles::atMonthEnd(
-        *books(cityHall()), *books(e.home), {e.company, e.files, 2018}, month);
+    oracles::Differences found =
+        oracles::atMonthEnd(*books(cityHall()), *books(e.home), {e.company, e.files, 2018}, month);
     if ((done.status == 0) != found.empty())
       fault(e, month,
             (found.empty() ? "falso alarme: incorporar terminou com " +
@@ -131,14 +133,16 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
     ProcessResult verified = at(cityHall(), {"verificar", "--pasta", e.files.string() + "/",
                                              "--mes", std::to_string(month)});
     if (verified.status != done.status)
-      fault(e, month, "verificar terminou com " + std::to_string(verified.status) +
-                          ", incorporar com " + std::to_string(done.status) + "\n" + verified.out);
+      fault(e, month,
+            "verificar terminou com " + std::to_string(verified.status) + ", incorporar com " +
+                std::to_string(done.status) + "\n" + verified.out);
     const BooksDump booked = dumpBooks(*books(cityHall()));
     ProcessResult again = incorporate(e, month);
     std::string changed = dumpDifferences(booked, dumpBooks(*books(cityHall())));
     if (again.status != done.status || !changed.empty())
-      fault(e, month, "a reincorporação mudou os livros (terminou com " +
-                          std::to_string(again.status) + "):\n" + changed);
+      fault(e, month,
+            "a reincorporação mudou os livros (terminou com " + std::to_string(again.status) +
+                "):\n" + changed);
   }
 
   fs::path cityHall() const { return demo / "prefeitura"; }

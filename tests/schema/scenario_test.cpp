@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "scenario/build.h"
@@ -59,9 +60,13 @@ struct Databases {
   std::unique_ptr<db::Connection> cityHall;
 };
 
-Databases build(ScenarioSize size, Breakage breakage = Breakage::None, std::uint64_t seed = 7) {
+// The plain city unless a variety is given: seed 7's amounts, with the demo's configuration.
+Databases build(ScenarioSize size, Breakage breakage = Breakage::None, std::uint64_t seed = 7,
+                std::optional<scenario::Variety> variety = scenario::Variety{}) {
   Databases d;
-  d.description = scenario::describeScenario({seed, size, breakage, 2018});
+  scenario::ScenarioOptions options{seed, size, breakage, 2018};
+  options.variety = variety;
+  d.description = scenario::describeScenario(options);
   d.entity = freshAccountingDatabase();
   d.cityHall = freshAccountingDatabase();
   scenario::writeBooks(d.description, d.description.entity, *d.entity);
@@ -77,7 +82,7 @@ TEST(Scenario, SmallScenarioKeepsEveryBalanceConsistentInEveryMonth) {
   // Seed 1 is the demo's; a commitment annulled before its liquidation's annulment broke it.
   for (std::uint64_t seed : {1, 2, 3}) {
     SCOPED_TRACE(seed);
-    Databases other = build(ScenarioSize::Small, Breakage::None, seed);
+    Databases other = build(ScenarioSize::Small, Breakage::None, seed, std::nullopt);
     EXPECT_TRUE(brokenRules(*other.entity, 2018).empty());
   }
   Databases d = build(ScenarioSize::Small);
@@ -162,6 +167,92 @@ TEST(Scenario, HoldsTheSituationsTheIncorporationMustHandle) {
             1);
   EXPECT_EQ(count(city, "SELECT COUNT(*) FROM TABEMPRESA WHERE EMPRESA = 2"), 1);
   EXPECT_EQ(count(city, "SELECT EMPRESA FROM CADCLI"), 1);
+}
+
+// Every draw at once keeps the entity's and the city hall's balances, and each shows in the
+// books where the run will meet it.
+TEST(Scenario, EveryDrawShowsInTheBooksAndKeepsTheBalances) {
+  scenario::Variety every;
+  every.cityHallExecution = "M";
+  every.everyAmendmentKind = every.decreeNumbersTaken = every.ownExtraCodes = true;
+  every.twinsAtCityHall = every.reversals = every.carriedOverReturns = true;
+  every.quietMonth = 6;
+  every.correctsJanuary = true;
+  Databases d = build(ScenarioSize::Small, Breakage::None, 7, every);
+  db::Connection& entity = *d.entity;
+  db::Connection& city = *d.cityHall;
+  EXPECT_TRUE(brokenRules(entity, 2018).empty());
+  EXPECT_TRUE(brokenRules(city, 2018).empty());
+  EXPECT_EQ((*city.queryOne("SELECT EXECUCAO FROM PARAMORC"))[0].asText(), "M");
+  EXPECT_EQ(count(city,
+                  "SELECT COUNT(*) FROM DESDIS WHERE EMPRESA = 2 AND EXTRA = 'N' AND CATEC "
+                  "NOT LIKE '%.00.00'"),
+            0);
+  // Classes moved in a month by their reversal alone, in every month from February but the
+  // quiet June.
+  EXPECT_EQ(count(entity,
+                  "SELECT COUNT(DISTINCT M) FROM (SELECT D.FICHA, D.CATEC, EXTRACT(MONTH FROM "
+                  "S.DTPAG) M FROM DESSUB S JOIN DESPES D ON D.PKEMP = S.PKEMP GROUP BY 1, 2, 3 "
+                  "HAVING SUM(S.VAPAG) < 0 AND EXISTS (SELECT 1 FROM DESLIQ L JOIN DESPES E ON "
+                  "E.PKEMP = L.PKEMP WHERE E.FICHA = D.FICHA AND E.CATEC = D.CATEC AND "
+                  "EXTRACT(MONTH FROM L.DATAE) = EXTRACT(MONTH FROM S.DTPAG) AND L.VADEM < 0))"),
+            10);
+  EXPECT_EQ(count(entity,
+                  "SELECT COUNT(DISTINCT IE) FROM DESALD WHERE IE IN (4, 5, 6, 7, 9, 10, "
+                  "11)"),
+            7);
+  EXPECT_EQ(count(entity,
+                  "SELECT COUNT(*) FROM DESALD A JOIN DESDIS F ON F.FICHA = A.FICHA "
+                  "WHERE F.EXTRA = 'S'"),
+            1);
+  // The companion number of the decree typed with kind 8 is an unrelated decree's.
+  EXPECT_EQ(count(city,
+                  "SELECT COUNT(*) FROM CADDECRETO C WHERE C.DECRETONUM = 777 AND "
+                  "EXISTS (SELECT 1 FROM DESALD A WHERE A.IE = 8 AND A.DECRETO + 10000 = "
+                  "C.DECRETO)"),
+            1);
+  EXPECT_EQ(count(city,
+                  "SELECT COUNT(*) FROM RECDIS WHERE EMPRESA = 2 AND EXTRA = 'S' AND "
+                  "CODRE STARTING WITH '9999.00.0.0.0'"),
+            0);
+  // A class of the entity's held twice at the city hall, though once at the entity.
+  EXPECT_GT(count(city,
+                  "SELECT COUNT(*) FROM (SELECT CODLO FROM DESDIS WHERE EMPRESA = 2 AND "
+                  "EXTRA = 'N' GROUP BY CODLO, CFPRO, CATEC, FONGRUPO HAVING "
+                  "COUNT(DISTINCT FONCODIGO) > 1 AND MAX(FONCODIGO) = '130')"),
+            0);
+  // June moves nothing; a carried-over group is gone from March and back in June.
+  for (const char* dated : {"DESPES WHERE DATAE", "DESLIQ WHERE DATAE", "DESSUB WHERE DTPAG",
+                            "RECEIT WHERE DTLAN", "CONDIA_TCE WHERE DATAE", "DESALD WHERE DTLAN"})
+    EXPECT_EQ(count(entity, std::string("SELECT COUNT(*) FROM ") + dated +
+                                " BETWEEN '2018-06-01' AND '2018-06-30'"),
+              0)
+        << dated;
+  const char* group =
+      "SELECT COUNT(*) FROM (SELECT P.CATEC_ANT FROM CALCULA_SITUACAO('{date}') S JOIN DESPES P "
+      "ON P.PKEMP = S.PKEMP WHERE P.CATEC_ANT LIKE '%.05' GROUP BY 1 HAVING SUM(S.VADEM) > 0)";
+  auto groupsOn = [&](const char* date) {
+    std::string sql = group;
+    sql.replace(sql.find("{date}"), 6, date);
+    return count(entity, sql);
+  };
+  EXPECT_EQ(groupsOn("28.02.2018"), 1);
+  EXPECT_EQ(groupsOn("31.05.2018"), 0);
+  EXPECT_EQ(groupsOn("31.07.2018"), 1);
+}
+
+// The demo's seed draws the plain city; others draw every field both ways among them.
+TEST(Scenario, SeedsDrawTheVariety) {
+  EXPECT_EQ(scenario::drawVariety(scenario::kDemoSeed), scenario::Variety{});
+  std::set<std::string> executions;
+  int reversals = 0;
+  for (std::uint64_t seed = 2; seed < 30; ++seed) {
+    executions.insert(scenario::drawVariety(seed).cityHallExecution);
+    reversals += scenario::drawVariety(seed).reversals;
+  }
+  EXPECT_EQ(executions, (std::set<std::string>{"E", "M"}));
+  EXPECT_GT(reversals, 0);
+  EXPECT_LT(reversals, 28);
 }
 
 TEST(Scenario, IsDeterministicFromItsSeed) {
