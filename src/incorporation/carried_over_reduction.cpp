@@ -34,8 +34,9 @@ class Reduction {
 
   void run() {
     const db::Row found = read();
-    Currency open = RoundToDecimals(2, found["OPEN_BEFORE"].asCurrency());
-    Currency annul = vadem_ < open ? open - vadem_ : Currency();
+    // A group the entity carries for more than the city hall (a carried-over commitment it
+    // typed in the year) gets the difference back: a negative annulment.
+    Currency annul = RoundToDecimals(2, found["OPEN_BEFORE"].asCurrency()) - vadem_;
     std::optional<std::int64_t> earlier;
     if (!found["EARLIER"].isNull()) earlier = found["EARLIER"].asInt();
     if (annul.isZero() && !earlier) return;

@@ -124,12 +124,14 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
     ProcessResult done = incorporate(e, month);
     oracles::Differences found =
         oracles::atMonthEnd(*books(cityHall()), *books(e.home), {e.company, e.files, 2018}, month);
-    if ((done.status == 0) != found.empty())
+    if (!found.empty())
       fault(e, month,
-            (found.empty() ? "falso alarme: incorporar terminou com " +
-                                 std::to_string(done.status) + "\n" + done.out
-                           : "falsa paz: incorporar terminou com 0, e os livros diferem:" +
-                                 oracles::listed(found)));
+            std::string(done.status == 0 ? "falsa paz: incorporar terminou com 0, e " : "") +
+                "os livros diferem dos arquivos:" + oracles::listed(found));
+    else if (done.status != 0)
+      fault(
+          e, month,
+          "falso alarme: incorporar terminou com " + std::to_string(done.status) + "\n" + done.out);
     ProcessResult verified = at(cityHall(), {"verificar", "--pasta", e.files.string() + "/",
                                              "--mes", std::to_string(month)});
     if (verified.status != done.status)

@@ -399,6 +399,26 @@ TEST_F(CarriedOverCommitment, WhatTheEntityNoLongerCarriesIsAnnulledOnTheMonthsL
   EXPECT_TRUE(messageTexts().empty());
 }
 
+// A group the entity cancelled in full in March and carries again from June, when it typed a
+// new carried-over commitment of that group: the city hall's group comes back with it.
+TEST_F(CarriedOverCommitment, AGroupCancelledAndCarriedAgainComesBack) {
+  const CarriedOverGroup group{"2016", "020100", "04.122.0001.2001", "3.3.90.39"};
+  std::int64_t ficha = *incorporation::carriedOverAllocation(session->dm(), 2, false);
+  incorporation::GERAEMPENHO_RP(session->context(), ficha, group, money("1000.00"), money("0.00"),
+                                "31/12/2017", kDetail, {"01", "110", "000"});
+  std::int64_t pkemp = incorporation::carriedOverCommitment(session->dm(), ficha, group)->PKEMP;
+  const std::pair<int, const char*> months[] = {
+      {3, "0.00"}, {6, "400.00"}, {6, "400.00"}, {7, "400.00"}, {8, "250.00"}};
+  for (const auto& [month, carried] : months) {
+    SCOPED_TRACE(std::to_string(month) + ": " + carried);
+    incorporation::reduceCarriedOverCommitment(session->context(), ficha, pkemp, money(carried),
+                                               monthEnd(month), kDetail);
+    EXPECT_EQ(groupSums(ficha, group).committed, money(carried));
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DESPES WHERE PKEMPA = ? AND TPEM = 'AN'", {pkemp}), 3);
+  EXPECT_TRUE(messageTexts().empty());
+}
+
 // Reduced under an allocation the city hall does not have: the "AN" commitment is refused,
 // reported as it fails and as it is reconciled, then named in its box; the group keeps its
 // commitment.
