@@ -208,8 +208,25 @@ std::multiset<std::string> fileJournal(const Entity& entity, int month) {
   return out;
 }
 
+// Whether the city hall sends a supplement of the decree (DECRETONUM, DECRETOTIPO) of kind IE to
+// the decree's companion, DECRETO + 10000, and that number is an unrelated decree's: the run
+// reports the line and leaves it out.
+bool companionTaken(db::Connection& cityHall, const db::Value& number, const db::Value& type,
+                    std::int64_t kind) {
+  if (kind != 1 && kind != 8 && kind != 9) return false;
+  return cityHall
+      .queryOne(
+          "SELECT 1 FROM CADDECRETO C WHERE C.DECRETONUM = ? AND C.DECRETOTIPO = ? AND (SELECT "
+          "FIRST 1 A.IE FROM DESALD A WHERE A.DESALD_INCORPA IS NULL AND A.DECRETO = C.DECRETO "
+          "ORDER BY A.IE) <> ? AND EXISTS (SELECT 1 FROM CADDECRETO K WHERE K.DECRETO = "
+          "C.DECRETO + 10000 AND NOT (K.DECRETOTIPO = 'D' AND K.DECRETONUM = C.DECRETO + 10000))",
+          {number, type, kind})
+      .has_value();
+}
+
 // Amendment lines the run incorporates up to the month: NLANC -> amount.
-std::map<std::int64_t, Currency> incorporatedLines(const Entity& entity, int month) {
+std::map<std::int64_t, Currency> incorporatedLines(db::Connection& cityHall, const Entity& entity,
+                                                   int month) {
   dataset::Dataset decrees;
   dataset::loadFromFile(decrees, entity.files / interchange::kDecreeFile);
   std::set<std::int64_t> dated;
@@ -223,7 +240,8 @@ std::map<std::int64_t, Currency> incorporatedLines(const Entity& entity, int mon
   for (lines.first(); !lines.eof(); lines.next()) {
     std::int64_t kind = lines.value("IE").asInt();
     if (lines.value("CATEC").asText().empty() || !(kind == 1 || kind >= 6) ||
-        !dated.contains(lines.value("DECRETO").asInt()))
+        !dated.contains(lines.value("DECRETO").asInt()) ||
+        companionTaken(cityHall, lines.value("DECRETONUM"), lines.value("DECRETOTIPO"), kind))
       continue;
     out[lines.value("NLANC").asInt()] = lines.value("VALOR").asCurrency();
   }
@@ -360,7 +378,7 @@ Differences amendments(db::Connection& cityHall, const Entity& entity, int month
            {entity.company, lastDay(entity, month)});
        rs.next();)
     rows[rs[0].asInt()].push_back(rs[1].asCurrency());
-  const std::map<std::int64_t, Currency> lines = incorporatedLines(entity, month);
+  const std::map<std::int64_t, Currency> lines = incorporatedLines(cityHall, entity, month);
   const std::string what = "amendment (month " + std::to_string(month) + ") line ";
   Differences out;
   for (const auto& [nlanc, amount] : lines) {

@@ -48,7 +48,8 @@ Differences carriedOver(db::Connection& cityHall, const Entity& entity, int mont
 // multiset, each marked as incorporated.
 Differences journal(db::Connection& cityHall, const Entity& entity, int month);
 // One amendment row per line the run incorporates (kinds 1 and 6 up, of decrees dated up to the
-// month's end), with the line's amount, and none for any other.
+// month's end, but for a supplement whose companion decree number an unrelated decree of the
+// city hall holds), with the line's amount, and none for any other.
 Differences amendments(db::Connection& cityHall, const Entity& entity, int month);
 
 // The module's own reckoning of the entity's situation at the month's end equals, row for row,
