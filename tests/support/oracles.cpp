@@ -379,6 +379,22 @@ Differences amendments(db::Connection& cityHall, const Entity& entity, int month
   return out;
 }
 
+Differences installmentsFollowOrders(db::Connection& cityHall, const Entity& entity) {
+  Differences out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT S.PKEMP, S.NUMSUB, S.VAPAG, S.DTPAG FROM DESSUB S JOIN DESPES D ON D.PKEMP = "
+           "S.PKEMP JOIN DESDIS F ON F.FICHA = D.FICHA WHERE F.EMPRESA = ? AND (S.VAPAG IS "
+           "DISTINCT FROM IIF(EXISTS (SELECT 1 FROM VIEWVAPAG P WHERE P.PKEMP = S.PKEMP AND "
+           "P.NUMSUB = S.NUMSUB), S.VADEM, 0) OR S.DTPAG IS DISTINCT FROM (SELECT MAX(P.DTPAG) "
+           "FROM VIEWVAPAG P WHERE P.PKEMP = S.PKEMP AND P.NUMSUB = S.NUMSUB)) ORDER BY 1, 2",
+           {entity.company});
+       rs.next();)
+    out.push_back("installment " + rs[0].asText() + "/" + rs[1].asText() + ": VAPAG " +
+                  rs[2].asText() + ", DTPAG " + (rs[3].isNull() ? "null" : rs[3].asText()) +
+                  ", not what its orders say");
+  return out;
+}
+
 Differences situationReckoning(db::Connection& cityHall, const Entity& entity, int month) {
   const Date end = lastDay(entity, month);
   auto lines = [&](const std::string& from, const db::Params& params) {
@@ -417,6 +433,7 @@ Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, co
   append(out, carriedOver(cityHall, entity, month));
   append(out, journal(cityHall, entity, month));
   append(out, amendments(cityHall, entity, month));
+  append(out, installmentsFollowOrders(cityHall, entity));
   append(out, situationReckoning(cityHall, entity, month));
   return out;
 }

@@ -51,6 +51,11 @@ Differences journal(db::Connection& cityHall, const Entity& entity, int month);
 // month's end), with the line's amount, and none for any other.
 Differences amendments(db::Connection& cityHall, const Entity& entity, int month);
 
+// Every installment of the entity's commitments is paid as its orders say, the paid-installment
+// trigger's rule: VAPAG its amount and DTPAG the latest paid order's date while a paid order pays
+// it, 0 and null otherwise (a zeroed installment whose orders are open has no payment date).
+Differences installmentsFollowOrders(db::Connection& cityHall, const Entity& entity);
+
 // The module's own reckoning of the entity's situation at the month's end equals, row for row,
 // what CALCULA_SITUACAO gives for the entity's allocations.
 Differences situationReckoning(db::Connection& cityHall, const Entity& entity, int month);
