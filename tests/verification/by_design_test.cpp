@@ -29,6 +29,9 @@ class ByDesignTest : public IncorporationCliTest {
         [](const dataset::Dataset& r) { return r.value("NLANC").asInt() == 7; }, edit);
   }
   CliResult verificar() { return cli("verificar --pasta '" + fileSetFolder() + "' --mes 1"); }
+  CliResult situacao() {
+    return cli("situacao --relatorios '" + (folder / "relatorios").string() + "'");
+  }
   std::string scalar(const std::string& sql) {
     auto cityHall = openCityHall();
     auto row = cityHall->queryOne(sql);
@@ -45,7 +48,7 @@ class ByDesignTest : public IncorporationCliTest {
 const std::string kLine = "1 104 S 010100 3.1.90.13.00 01.031.0001.2001";
 
 // What differs by design is matched by the rule the run books by or listed apart: the run's own
-// verdict and verificar end with 0. The same row changed in the books then differs.
+// verdict, verificar and situacao end with 0. The same row changed in the books then differs.
 TEST_F(ByDesignTest, RowsBookedUnderAnotherNameAgreeAndAChangeOnThemDiffers) {
   struct Case {
     const char* name;
@@ -103,10 +106,12 @@ TEST_F(ByDesignTest, RowsBookedUnderAnotherNameAgreeAndAChangeOnThemDiffers) {
     CliResult agree = verificar();
     EXPECT_EQ(agree.status, 0) << agree.out;
     EXPECT_NE(agree.out.find(c.agreed + " |"), std::string::npos) << c.agreed << "\n" << agree.out;
+    EXPECT_EQ(situacao().status, 0);
     if (c.books.empty()) continue;
     change(c.books);
     CliResult differs = verificar();
     EXPECT_EQ(differs.status, 1) << differs.out;
+    EXPECT_EQ(situacao().status, 1);
     EXPECT_NE(differs.out.find(c.differs + " |"), std::string::npos) << c.differs << "\n"
                                                                      << differs.out;
   }
