@@ -48,7 +48,9 @@ Differences carriedOver(db::Connection& cityHall, const Entity& entity, int mont
 // multiset, each marked as incorporated.
 Differences journal(db::Connection& cityHall, const Entity& entity, int month);
 // One amendment row per line the run incorporates (kinds 1 and 6 up, of decrees dated up to the
-// month's end), with the line's amount, and none for any other.
+// month's end), with the line's amount, on an allocation of the line's unit, function and
+// category (the modality's where the city hall executes at that level), under the line's decree
+// or its companion; none for any other.
 Differences amendments(db::Connection& cityHall, const Entity& entity, int month);
 
 // Every installment of the entity's commitments is paid as its orders say, the paid-installment

@@ -7,6 +7,7 @@
 #include "incorporation/cli_fixture.h"
 #include "incorporation/packet_edits.h"
 #include "platform/dataset/dataset.h"
+#include "support/oracles.h"
 
 namespace incorpora::testing {
 namespace {
@@ -56,6 +57,9 @@ TEST_F(ByDesignTest, RowsBookedUnderAnotherNameAgreeAndAChangeOnThemDiffers) {
     std::string agreed;  // verificar's line for the group
     std::string books;   // a real difference on the booked row, when it must agree
     std::string differs;
+    // The oracle of the pair, which agrees with the verdict.
+    oracles::Differences (*oracle)(db::Connection&, const oracles::Entity&,
+                                   int) = oracles::amendments;
   };
   const std::vector<Case> cases = {
       {"decreto companheiro", [] {},
@@ -93,12 +97,14 @@ TEST_F(ByDesignTest, RowsBookedUnderAnotherNameAgreeAndAChangeOnThemDiffers) {
        "  ok     | RECEITA | 9999.00.0.0.03 218830 | VALOR | arquivo 848,50 | prefeitura 848,50",
        "UPDATE RECEIT SET VAREC = VAREC + 1 WHERE FICHA IN (SELECT FICHA FROM RECDIS WHERE "
        "EMPRESA = 2 AND BALCO = '218830')",
-       "  DIFERE | RECEITA | 9999.00.0.0.03 218830 | VALOR | arquivo 848,50 | prefeitura 849,50"},
+       "  DIFERE | RECEITA | 9999.00.0.0.03 218830 | VALOR | arquivo 848,50 | prefeitura 849,50",
+       oracles::extraBudgetRevenue},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
+    const oracles::Entity entity{2, folder / "arquivos", 2018};
     c.prepare();
     release();
     CliResult run = incorporate(fileSetFolder(), 1);
@@ -107,8 +113,10 @@ TEST_F(ByDesignTest, RowsBookedUnderAnotherNameAgreeAndAChangeOnThemDiffers) {
     EXPECT_EQ(agree.status, 0) << agree.out;
     EXPECT_NE(agree.out.find(c.agreed + " |"), std::string::npos) << c.agreed << "\n" << agree.out;
     EXPECT_EQ(situacao().status, 0);
+    EXPECT_EQ(oracles::listed(c.oracle(*openCityHall(), entity, 1)), "");
     if (c.books.empty()) continue;
     change(c.books);
+    EXPECT_NE(oracles::listed(c.oracle(*openCityHall(), entity, 1)), "");
     CliResult differs = verificar();
     EXPECT_EQ(differs.status, 1) << differs.out;
     EXPECT_EQ(situacao().status, 1);
