@@ -30,8 +30,8 @@ int PrintComparison(const verification::Comparison& comparison) {
     else
       PrintRow(row);
   }
-  std::cout << "Diferenças previstas (dotações de tipo 2 e 3, decretos D, contas 3237, códigos "
-               "1723; não contam):\n";
+  std::cout << "Diferenças previstas (dotações que a incorporação não lança ou digitadas na "
+               "prefeitura, contas 3237, códigos 1723; não contam):\n";
   for (const auto& row : comparison.rows)
     if (row.byDesign) PrintRow(row);
   int differing = comparison.differing();

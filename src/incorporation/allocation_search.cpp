@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "incorporation/category_forms.h"
+#include "common/category_forms.h"
 #include "platform/text/number_format.h"
 
 namespace incorpora::incorporation {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/tdm.h"
+#include "common/amendment_rules.h"
 #include "common/dates.h"
 #include "common/rounding.h"
 #include "common/shared_rows.h"
@@ -16,8 +17,6 @@ namespace incorpora::incorporation {
 namespace {
 
 using dataset::Dataset;
-
-constexpr std::int64_t kCompanionOffset = 10000;
 
 bool supplement(int ie) { return ie == 1 || ie == 8 || ie == 9; }
 
@@ -55,7 +54,7 @@ class AmendmentWriter {
         "select FIRST 1 IE from desald where DESALD_INCORPA IS NULL AND decreto=? ORDER BY IE",
         {a_.DECRETO});
     if (!first || (*first)[0].isNull() || (*first)[0].asInt() == a_.IE) return a_.DECRETO;
-    const std::int64_t companion = a_.DECRETO + kCompanionOffset;
+    const std::int64_t companion = a_.DECRETO + kCompanionDecreeOffset;
     LockSharedRegisters(ctx_.dm.Conexao.db());
     Dataset& cds = ds_.cdsCadDecreto;
     ds_.open(cds, "WHERE DECRETO = ?", {companion});
@@ -70,7 +69,8 @@ class AmendmentWriter {
       applyStep(cds, -1);
       return companion;
     }
-    if (cds.value("DECRETOTIPO").asText() == "D" && cds.value("DECRETONUM").asInt() == companion)
+    if (CompanionDecree(companion, cds.value("DECRETONUM").asInt(),
+                        cds.value("DECRETOTIPO").asText()))
       return companion;
     ctx_.ui.showMessage(companionDecreeTaken(companion, a_.DECRETONUM, a_.NLANC));
     return std::nullopt;

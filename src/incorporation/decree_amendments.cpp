@@ -4,11 +4,12 @@
 #include <string>
 
 #include "app/tdm.h"
+#include "common/amendment_rules.h"
+#include "common/category_forms.h"
 #include "common/shared_rows.h"
 #include "incorporation/allocation_search.h"
 #include "incorporation/amendment_booking.h"
 #include "incorporation/amendment_messages.h"
-#include "incorporation/category_forms.h"
 #include "incorporation/column_checks.h"
 #include "incorporation/incorporation_datasets.h"
 #include "interchange/file_set.h"
@@ -138,7 +139,7 @@ class DecreeLoop {
   // Kinds 2 and 3 are listed for manual entry at the end of the run; 4 and 5 are left out.
   void line(std::int64_t decreto, const std::string& number, bool present) {
     const int ie = static_cast<int>(lines_.value("IE").asInt());
-    if (lines_.value("CATEC").asText().empty() || !(ie == 1 || ie >= 6)) return;
+    if (!AmendmentIncorporated(lines_.value("CATEC").asText(), ie)) return;
     const EntityAllocation a = entityAllocation(lines_);
     // Compared as the element at level "M", as the full category otherwise.
     const std::string category = categoryForms(a.CATEC, run_.ExecutionLevel).CategoryFull;

@@ -54,13 +54,13 @@ class ExtraBudgetRow {
   }
 
   // A month whose revenue became 0 clears what an earlier run booked on an existing
-  // allocation; nothing is created for it.
+  // allocation; nothing is created or aligned for it.
   void revenue() {
     const text::Currency varec = RoundToDecimals(2, row_.value("VAREC").asCurrency());
     auto ficha = revenueAllocation();
     if (!ficha && (varec.isZero() || !create(text("NOMRE")) || !(ficha = revenueAllocation())))
       return;
-    alignAuditAccount("RECDIS", *ficha);
+    if (!varec.isZero()) alignAuditAccount("RECDIS", *ficha);
     GERARECEITA(ctx_, std::to_string(*ficha), run_.settings.CONTA, varec, run_.MonthEndText,
                 run_.settings.CONTAD.value_or(0));
   }

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
+#include "common/category_forms.h"
 #include "common/text_helpers.h"
 #include "common/version.h"
 #include "incorporation/credit_orders.h"
@@ -22,7 +23,7 @@ TFRMINCORPORA::~TFRMINCORPORA() = default;
 
 void TFRMINCORPORA::FormShow() {
   Caption = "Módulo de Incorporação: Versão:" + Trim(ExeVersionText());
-  ExecutionLevel = ReadExecutionLevel(dm_);
+  ExecutionLevel = ReadExecutionLevel(dm_.Conexao.db());
   try {
     princAtual = Trim(ExeVersionText());
   } catch (const std::exception& e) {

@@ -140,9 +140,6 @@ ui::Message formBox(std::string text, std::string caption, ui::Icon icon,
 ui::Message appBox(std::string text, std::string caption, ui::Icon icon,
                    ui::Buttons buttons = ui::Buttons::Ok);
 
-// "M" when the city hall's own PARAMORC row says its budget is executed at that level, else "E".
-std::string ReadExecutionLevel(app::TDM& dm);
-
 // The file set's files in the folder (the drive answering, the four fixed files, the journals of
 // months 1 to `months`), each missing one shown as the form shows it; FiscalYear aside.
 bool FileSetPresent(app::TDM& dm, ui::Port& ui, const std::string& folder, int months);

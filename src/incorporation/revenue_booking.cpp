@@ -27,7 +27,9 @@ ui::Message revenueRefused(const std::string& ficha, Currency varec) {
           ui::kApplicationTitle, ui::Icon::Information};
 }
 
-// The day's entry of the allocation (the first by NLANC) and the allocation's revenue name.
+// The day's entry of the allocation (the first by NLANC) and the allocation's revenue name: its
+// code's name, or the code itself when the code has none, so that the entry always says what it
+// is.
 struct Found {
   db::Value nlanc, name;
 };
@@ -35,13 +37,13 @@ struct Found {
 Found find(BookingContext& ctx, const db::Params& key) {
   auto row = ctx.dm.qrAtualiza.OpenOne(
       "SELECT (SELECT FIRST 1 NLANC FROM RECEIT WHERE FICHA = ? AND DTLAN = ? ORDER BY NLANC), "
-      "(SELECT FIRST 1 B.NOMRE FROM RECDIS A INNER JOIN RECTAB B ON B.CODRE = A.CODRE WHERE "
-      "A.FICHA = ?) FROM RDB$DATABASE",
+      "(SELECT FIRST 1 COALESCE(NULLIF(B.NOMRE, ''), A.CODRE) FROM RECDIS A INNER JOIN RECTAB B "
+      "ON B.CODRE = A.CODRE WHERE A.FICHA = ?) FROM RDB$DATABASE",
       {key.at(0), key.at(1), key.at(0)});
   return {(*row)[0], (*row)[1]};
 }
 
-// An allocation without a revenue name leaves the history as it was.
+// An allocation without a revenue code leaves the history as it was.
 Columns entry(const Found& found, std::int64_t ficha, const std::string& conta, Currency varec,
               const text::Date& date, std::int64_t contad) {
   Columns c;

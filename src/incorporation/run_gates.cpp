@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/tdm.h"
 #include "common/catalogue.h"
+#include "common/category_forms.h"
 #include "common/month_marks.h"
 #include "common/month_names.h"
 #include "incorporation/column_checks.h"
@@ -64,7 +65,7 @@ bool IncorporationRun::checkSettings(const IncorporationRequest& request,
 // The city hall's execution level and fiscal year, and the file set read once: the checks and
 // the run see this set even if the folder is rewritten meanwhile.
 void IncorporationRun::readContext() {
-  ExecutionLevel = ReadExecutionLevel(dm_);
+  ExecutionLevel = ReadExecutionLevel(dm_.Conexao.db());
   FiscalYear = dm_.OpenCdscliente().value("MEXER").asText();
   dm_.cdscliente.close();
   Files = request_.files
@@ -251,14 +252,6 @@ bool IncorporationRun::monthMissingFromFile(int month) {
                              MonthNames.at(month - 1) + "\"! Gere novamente o arquivo na entidade.",
                          "Atenção", ui::Icon::Warning));
   return true;
-}
-
-std::string ReadExecutionLevel(app::TDM& dm) {
-  // The city hall's own parameters when the table holds several companies.
-  auto row = dm.qrAtualiza.OpenOne(
-      "SELECT EXECUCAO FROM PARAMORC ORDER BY CASE WHEN EMPRESA = (SELECT FIRST 1 EMPRESA FROM "
-      "CADCLI) THEN 0 ELSE 1 END, EMPRESA");
-  return row && (*row)[0].asText() == "M" ? "M" : "E";
 }
 
 }  // namespace incorpora::incorporation

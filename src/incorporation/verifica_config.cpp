@@ -5,8 +5,8 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
+#include "common/category_forms.h"
 #include "common/problems_file.h"
-#include "incorporation/category_forms.h"
 #include "incorporation/column_checks.h"
 #include "incorporation/incorporation_run.h"
 #include "incorporation/reports.h"

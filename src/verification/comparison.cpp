@@ -2,8 +2,13 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
+#include <optional>
+#include <tuple>
+#include <utility>
 
+#include "app/tdm.h"
+#include "common/amendment_rules.h"
+#include "common/category_forms.h"
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
 #include "platform/text/number_format.h"
@@ -48,45 +53,135 @@ bool NotIncorporatedRevenue(const std::string& key) {
   return key.starts_with("1723") || key.substr(key.find(' ') + 1).starts_with("3237");
 }
 
-// Kinds 2 and 3 are made by hand at the city hall: a group holding one differs by design.
-bool HandMade(const dataset::Dataset& ds) {
-  std::string kind = FieldText(ds, "IE");
-  return kind == "2" || kind == "3";
-}
+// The amendments the run writes must agree, each side named as the run books it: a file line by
+// the category the run searched at the city hall's execution level, a row of a companion decree
+// by the decree it holds the supplements of. Lines the run does not write (kinds 2 to 5, no
+// category, a supplement whose companion number is taken) and rows typed at the city hall (no
+// DESALD_INCORPA) are listed apart.
+class AmendmentGroups {
+ public:
+  explicit AmendmentGroups(TFrmChekInc& form) : form_(form) {}
 
-// A companion decree ("D") holds the entity's supplements of a decree the city hall typed with
-// another kind; its number is never in the file, so its group differs by design.
-bool Companion(const dataset::Dataset& ds) { return FieldText(ds, "DECRETOTIPO") == "D"; }
+  void addFileLine(const dataset::Dataset& ds) {
+    const std::string catec = FieldText(ds, "CATEC");
+    const std::string number = FieldText(ds, "DECRETONUM"), type = FieldText(ds, "DECRETOTIPO");
+    const bool written = AmendmentIncorporated(catec, Kind(ds)) &&
+                         !companionTaken(ds.value("DECRETONUM"), type, Kind(ds));
+    const std::string category =
+        written ? categoryForms(catec, form_.ExecutionLevel()).CategoryFull : catec;
+    Sums& into = written ? mustAgree_ : apart_;
+    into[key(ds, number, type, category)].first += Amount(ds, "VALOR");
+  }
+
+  void addBooksRow(const dataset::Dataset& ds) {
+    auto [number, type] = decree(ds);
+    Sums& into = ds.value("DESALD_INCORPA").isNull() ? apart_ : mustAgree_;
+    into[key(ds, number, type, FieldText(ds, "CATEC"))].second += Amount(ds, "VALOR");
+  }
+
+  void emit(Comparison& out) const {
+    for (const auto& [group, sides] : mustAgree_)
+      out.rows.push_back({"DOTACAO", group, "VALOR", sides.first, sides.second});
+    for (const auto& [group, sides] : apart_)
+      out.rows.push_back({"DOTACAO", group, "VALOR", sides.first, sides.second, true});
+  }
+
+ private:
+  static std::int64_t Kind(const dataset::Dataset& ds) {
+    const db::Value& ie = ds.value("IE");
+    return ie.isNull() ? 0 : ie.asInt();
+  }
+
+  static std::string key(const dataset::Dataset& ds, const std::string& number,
+                         const std::string& type, const std::string& category) {
+    return FieldText(ds, "MES") + " " + number + " " + type + " " + FieldText(ds, "CODLO") + " " +
+           category + " " + FieldText(ds, "CFPRO") + " " + FieldText(ds, "IE");
+  }
+
+  // The decree's number and type; a companion's are those of the decree it stands beside.
+  std::pair<std::string, std::string> decree(const dataset::Dataset& ds) {
+    std::pair<std::string, std::string> own{FieldText(ds, "DECRETONUM"),
+                                            FieldText(ds, "DECRETOTIPO")};
+    const db::Value& decreto = ds.value("DECRETO");
+    const db::Value& number = ds.value("DECRETONUM");
+    if (decreto.isNull() || number.isNull() ||
+        !CompanionDecree(decreto.asInt(), number.asInt(), own.second))
+      return own;
+    auto found = originals_.find(decreto.asInt());
+    if (found == originals_.end())
+      found = originals_.emplace(decreto.asInt(), original(decreto.asInt()).value_or(own)).first;
+    return found->second;
+  }
+
+  // A supplement the run would send to the decree's companion when that number is an unrelated
+  // decree's: the run reports the line and leaves it out.
+  bool companionTaken(const db::Value& number, const std::string& type, std::int64_t kind) {
+    if ((kind != 1 && kind != 8 && kind != 9) || number.isNull()) return false;
+    auto key = std::tuple(number.asInt(), type, kind);
+    auto found = taken_.find(key);
+    if (found != taken_.end()) return found->second;
+    const bool taken =
+        form_.dm()
+            .Conexao.db()
+            .queryOne(
+                "SELECT 1 FROM CADDECRETO C JOIN CADDECRETO K ON K.DECRETO = C.DECRETO + ? WHERE "
+                "C.DECRETONUM = ? AND C.DECRETOTIPO = ? AND (SELECT FIRST 1 A.IE FROM DESALD A "
+                "WHERE A.DESALD_INCORPA IS NULL AND A.DECRETO = C.DECRETO ORDER BY A.IE) <> ? AND "
+                "NOT (K.DECRETOTIPO = 'D' AND K.DECRETONUM = K.DECRETO)",
+                {kCompanionDecreeOffset, number.asInt(), type, kind})
+            .has_value();
+    return taken_.emplace(key, taken).first->second;
+  }
+
+  std::optional<std::pair<std::string, std::string>> original(std::int64_t companion) {
+    auto row = form_.dm().Conexao.db().queryOne(
+        "SELECT DECRETONUM, DECRETOTIPO FROM CADDECRETO WHERE DECRETO = ?",
+        {companion - kCompanionDecreeOffset});
+    if (!row) return std::nullopt;
+    auto text = [](const db::Value& v) { return v.isNull() ? std::string() : v.asText(); };
+    return std::pair{text((*row)[0]), text((*row)[1])};
+  }
+
+  TFrmChekInc& form_;
+  Sums mustAgree_, apart_;
+  std::map<std::int64_t, std::pair<std::string, std::string>> originals_;
+  std::map<std::tuple<std::int64_t, std::string, std::int64_t>, bool> taken_;
+};
 
 void CompareAmendments(TFrmChekInc& form, Comparison& out) {
-  Sums sums;
-  std::set<std::string> handMade;
-  auto key = [](const dataset::Dataset& ds) {
-    return Key(ds, {"MES", "DECRETONUM", "DECRETOTIPO", "CODLO", "CATEC", "CFPRO"});
-  };
-  ForEachRow(form.Ent_Dotac, [&](auto& ds) {
-    sums[key(ds)].first += Amount(ds, "VALOR");
-    if (HandMade(ds)) handMade.insert(key(ds));
-  });
-  ForEachRow(form.cdsDesald, [&](auto& ds) {
-    sums[key(ds)].second += Amount(ds, "VALOR");
-    if (HandMade(ds) || Companion(ds)) handMade.insert(key(ds));
-  });
-  for (const auto& [group, sides] : sums)
-    out.rows.push_back(
-        {"DOTACAO", group, "VALOR", sides.first, sides.second, handMade.contains(group)});
+  AmendmentGroups groups(form);
+  ForEachRow(form.Ent_Dotac, [&](auto& ds) { groups.addFileLine(ds); });
+  ForEachRow(form.cdsDesald, [&](auto& ds) { groups.addBooksRow(ds); });
+  groups.emit(out);
+}
+
+// Extra-budget revenue is booked on the entity's allocation of the row's ledger account, under
+// whatever code the city hall gave that allocation: the books' rows of an account the file
+// names meet the file's row there, under the file's code.
+bool ExtraBudgetRevenue(const dataset::Dataset& ds) {
+  return FieldText(ds, "CODRE").starts_with("9999") && !FieldText(ds, "BALCO").empty();
 }
 
 void CompareRevenue(TFrmChekInc& form, Comparison& out) {
   Sums sums;
+  std::map<std::string, std::string> codeOfAccount;
   auto key = [](const dataset::Dataset& ds) { return Key(ds, {"CODRE", "BALCO"}); };
-  ForEachRow(form.Ent_Rec, [&](auto& ds) { sums[key(ds)].first += Amount(ds, "VAREC_ACUMULADO"); });
+  ForEachRow(form.Ent_Rec, [&](auto& ds) {
+    sums[key(ds)].first += Amount(ds, "VAREC_ACUMULADO");
+    if (ExtraBudgetRevenue(ds))
+      codeOfAccount.emplace(FieldText(ds, "BALCO"), FieldText(ds, "CODRE"));
+  });
   // The screen leaves the 1723 codes out of the file side; they are listed here, apart.
   dataset::Dataset transfers;
   form.Files().load(transfers, interchange::kSummaryFile,
                     "CODRE='1723*' And Mes=" + std::to_string(form.Month()));
   ForEachRow(transfers, [&](auto& ds) { sums[key(ds)].first += Amount(ds, "VAREC_ACUMULADO"); });
-  ForEachRow(form.cdsReceita, [&](auto& ds) { sums[key(ds)].second += Amount(ds, "VAREC"); });
+  ForEachRow(form.cdsReceita, [&](auto& ds) {
+    auto file = codeOfAccount.find(FieldText(ds, "BALCO"));
+    const std::string group =
+        file == codeOfAccount.end() ? key(ds) : file->second + " " + file->first;
+    sums[group].second += Amount(ds, "VAREC");
+  });
   Emit(out, "RECEITA", "VALOR", sums, NotIncorporatedRevenue);
 }
 

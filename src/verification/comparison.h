@@ -19,8 +19,9 @@ struct ComparedRow {
   std::string measure;
   text::Currency file;
   text::Currency books;
-  // Rows that differ by design: amendments of kinds 2 and 3 (made by hand), revenue of the
-  // 3237 accounts and of the 1723 codes (never incorporated).
+  // Rows that differ by design: amendment lines the run does not write (kinds 2 to 5, no
+  // category) and amendments typed at the city hall, revenue of the 3237 accounts and of the
+  // 1723 codes (never incorporated).
   bool byDesign = false;
   // A row of the books that nothing links to the entity's commitments: it differs whatever
   // its amount.

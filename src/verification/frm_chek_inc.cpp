@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/tdm.h"
+#include "common/category_forms.h"
 #include "common/dates.h"
 #include "common/entity_situation.h"
 #include "common/frm_aguarde_vista.h"
@@ -168,6 +169,7 @@ void TFrmChekInc::loadLeft() {
 }
 
 void TFrmChekInc::openRight() {
+  executionLevel_ = ReadExecutionLevel(dm_.Conexao.db());
   text::Date end{year_, month_, LastDayOfMonth(month_, year_)};
   db::Value e(*empresa_);
   open(cdsDesald, dspDesald_, kDesald, {e, end},

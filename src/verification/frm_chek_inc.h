@@ -68,6 +68,8 @@ class TFrmChekInc : public ui::Form {
   int Month() const { return month_; }
   int Year() const { return year_; }
   std::optional<std::int64_t> Empresa() const { return empresa_; }
+  // The city hall's execution level as the last load read it: how the run compared categories.
+  const std::string& ExecutionLevel() const { return executionLevel_; }
   app::TDM& dm() const { return dm_; }
   // The one line under the grids: everything agrees, or how many rows differ.
   std::string Verdict;
@@ -90,6 +92,7 @@ class TFrmChekInc : public ui::Form {
   int month_ = 1;
   int year_ = 0;
   std::optional<std::int64_t> empresa_;
+  std::string executionLevel_ = "E";
   std::unique_ptr<dataset::Provider> dspDesald_;
   std::unique_ptr<dataset::Provider> dspReceita_;
   std::unique_ptr<dataset::Provider> dspDespesa_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "incorporation/category_forms.h"
+#include "common/category_forms.h"
 #include "incorporation/incorporation_fixture.h"
 #include "platform/text/cp1252.h"
 
@@ -125,7 +125,7 @@ TEST_F(SettingsCheck, AUnitWithoutSettingsOpensTheSettingsScreenToInsert) {
 }
 
 TEST(CategoryForms, TheExecutionLevelDecidesTheCategoryCompared) {
-  using incorporation::categoryForms;
+  using incorpora::categoryForms;
   EXPECT_EQ(categoryForms("3.3.90.30.01", "E").CategoryFull, "3.3.90.30.01");
   EXPECT_EQ(categoryForms("3.3.90.30.01", "E").CategoryKey, "3.3.90.30.00");
   EXPECT_EQ(categoryForms("3.3.90.30.01", "M").CategoryFull, "3.3.90.00.00");

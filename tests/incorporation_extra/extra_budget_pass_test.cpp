@@ -279,5 +279,27 @@ TEST_F(ExtraBudgetPass, AnEmptyAuditAccountIsTheFilesTextAndTheFirstRegisterIsRe
             "9001:INSS RETIDO 9999:SEGUNDO");
 }
 
+// A revenue row's audit-court account is aligned only in a month with revenue: a month whose
+// revenue is 0 leaves the allocation's account as it is, and its expenditure row still aligns.
+TEST_F(ExtraBudgetPass, AMonthWithoutRevenueLeavesTheRevenueAuditAccount) {
+  editRows(
+      folder / "arquivos" / "INCORPA.XML",
+      [](const dataset::Dataset& r) {
+        return r.value("MES").asInt() == 1 && r.value("BALCO").asText() == "218810";
+      },
+      [](dataset::Dataset& r) {
+        r.setValue("BALCO_TCE", "218810999");
+        if (r.value("CODRE").asText().empty()) return;
+        r.setValue("VAREC", text::Currency{});
+        r.setValue("VAREC_ACUMULADO", text::Currency{});
+      });
+  summary = dataset::loadPacket(folder / "arquivos" / "INCORPA.XML");
+  db_->execute("UPDATE RECDIS SET BALCO_TCE = '218810101' WHERE FICHA = 9001");
+  incorporate(1);
+  EXPECT_EQ(text("SELECT BALCO_TCE FROM RECDIS WHERE FICHA = 9001"), "218810101");
+  EXPECT_EQ(text("SELECT BALCO_TCE FROM DESDIS WHERE FICHA = 9002"), "218810999");
+  EXPECT_EQ(booksRevenue(1), fileRevenue(1));
+}
+
 }  // namespace
 }  // namespace incorpora::testing

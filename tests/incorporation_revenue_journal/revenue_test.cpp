@@ -210,6 +210,24 @@ TEST_F(Revenue, NothingIsWrittenForNoRevenueAndADetailCodeOfZeroIsNone) {
   EXPECT_TRUE(messageTexts().empty());
 }
 
+// An allocation whose code has no name: its entries, new or rewritten, say the code.
+TEST_F(Revenue, AnEntryOfACodeWithoutANameHoldsTheCode) {
+  const std::string ficha = revenueAllocation();
+  const db::Value code = scalar("SELECT CODRE FROM RECDIS WHERE FICHA = ?", {std::stoll(ficha)});
+  receita(ficha, 1, "100.00");
+  for (const char* name : {"NULL", "''"}) {
+    SCOPED_TRACE(name);
+    db_->execute(std::string("UPDATE RECTAB SET NOMRE = ") + name + " WHERE CODRE = ?", {code});
+    receita(ficha, 1, "120.00");
+    receita(ficha, 2, "50.00");
+    EXPECT_EQ(scalar("SELECT LIST(DISTINCT COALESCE(HISTO, 'nulo'), ' ') FROM RECEIT WHERE "
+                     "FICHA = ?",
+                     {std::stoll(ficha)})
+                  .asText(),
+              code.asText());
+  }
+}
+
 TEST_F(Revenue, ARefusedRevenueIsShownWithItsAmountNegatedAndTheLockPutBack) {
   const std::string ficha = revenueAllocation();
   auto locks = rows("SELECT * FROM TABEMPRESA ORDER BY EMPRESA");

@@ -224,9 +224,28 @@ bool companionTaken(db::Connection& cityHall, const db::Value& number, const db:
       .has_value();
 }
 
-// Amendment lines the run incorporates up to the month: NLANC -> amount.
-std::map<std::int64_t, Currency> incorporatedLines(db::Connection& cityHall, const Entity& entity,
-                                                   int month) {
+// An amendment as the city hall holds it: its amount, and where: the allocation's unit, function
+// and category, and the decree's number and type.
+struct Placed {
+  Currency amount;
+  std::string place;
+};
+
+std::string place(const std::vector<db::Value>& values) {
+  std::vector<std::string> parts;
+  for (const db::Value& v : values) parts.push_back(v.isNull() ? "" : v.asText());
+  return joined(parts);
+}
+
+// The category of the city hall's allocation that takes the line: the modality's when the city
+// hall executes its budget at that level, the line's own otherwise.
+std::string allocationCategory(const std::string& catec, bool modality) {
+  return modality ? catec.substr(0, 6) + ".00.00" : catec;
+}
+
+// Amendment lines the run incorporates up to the month, by NLANC, with where they belong.
+std::map<std::int64_t, Placed> incorporatedLines(db::Connection& cityHall, const Entity& entity,
+                                                 int month, bool modality) {
   dataset::Dataset decrees;
   dataset::loadFromFile(decrees, entity.files / interchange::kDecreeFile);
   std::set<std::int64_t> dated;
@@ -236,14 +255,18 @@ std::map<std::int64_t, Currency> incorporatedLines(db::Connection& cityHall, con
       dated.insert(decrees.value("DECRETO").asInt());
   dataset::Dataset lines;
   dataset::loadFromFile(lines, entity.files / interchange::kAmendmentsFile);
-  std::map<std::int64_t, Currency> out;
+  std::map<std::int64_t, Placed> out;
   for (lines.first(); !lines.eof(); lines.next()) {
     std::int64_t kind = lines.value("IE").asInt();
-    if (lines.value("CATEC").asText().empty() || !(kind == 1 || kind >= 6) ||
+    const std::string catec = lines.value("CATEC").asText();
+    if (catec.empty() || !(kind == 1 || kind >= 6) ||
         !dated.contains(lines.value("DECRETO").asInt()) ||
         companionTaken(cityHall, lines.value("DECRETONUM"), lines.value("DECRETOTIPO"), kind))
       continue;
-    out[lines.value("NLANC").asInt()] = lines.value("VALOR").asCurrency();
+    out[lines.value("NLANC").asInt()] = {
+        lines.value("VALOR").asCurrency(),
+        place({lines.value("CODLO"), lines.value("CFPRO"), allocationCategory(catec, modality),
+               lines.value("DECRETONUM"), lines.value("DECRETOTIPO")})};
   }
   return out;
 }
@@ -371,29 +394,60 @@ Differences journal(db::Connection& cityHall, const Entity& entity, int month) {
 }
 
 Differences amendments(db::Connection& cityHall, const Entity& entity, int month) {
-  std::map<std::int64_t, std::vector<Currency>> rows;
+  // A supplement on a companion decree ("D", numbered as its key) belongs to the decree 10000
+  // below it.
+  std::map<std::int64_t, std::vector<Placed>> rows;
   for (db::ResultSet rs = cityHall.query(
-           "SELECT A.DESALD_INCORPA, A.VALOR FROM DESALD A JOIN DESDIS D ON D.FICHA = A.FICHA "
-           "WHERE D.EMPRESA = ? AND A.DESALD_INCORPA IS NOT NULL AND A.DTLAN <= ?",
+           "SELECT A.DESALD_INCORPA, A.VALOR, D.CODLO, D.CFPRO, D.CATEC, COALESCE(O.DECRETONUM, "
+           "C.DECRETONUM), COALESCE(O.DECRETOTIPO, C.DECRETOTIPO) FROM DESALD A JOIN DESDIS D ON "
+           "D.FICHA = A.FICHA LEFT JOIN CADDECRETO C ON C.DECRETO = A.DECRETO LEFT JOIN "
+           "CADDECRETO O ON C.DECRETOTIPO = 'D' AND C.DECRETONUM = C.DECRETO AND O.DECRETO = "
+           "C.DECRETO - 10000 WHERE D.EMPRESA = ? AND A.DESALD_INCORPA IS NOT NULL AND A.DTLAN "
+           "<= ?",
            {entity.company, lastDay(entity, month)});
        rs.next();)
-    rows[rs[0].asInt()].push_back(rs[1].asCurrency());
-  const std::map<std::int64_t, Currency> lines = incorporatedLines(cityHall, entity, month);
+    rows[rs[0].asInt()].push_back({rs[1].asCurrency(), place({rs[2], rs[3], rs[4], rs[5], rs[6]})});
+  const bool modality =
+      cityHall
+          .queryOne(
+              "SELECT 1 FROM PARAMORC WHERE EMPRESA = (SELECT FIRST 1 EMPRESA FROM CADCLI) AND "
+              "EXECUCAO = 'M'")
+          .has_value();
+  const std::map<std::int64_t, Placed> lines = incorporatedLines(cityHall, entity, month, modality);
   const std::string what = "amendment (month " + std::to_string(month) + ") line ";
   Differences out;
-  for (const auto& [nlanc, amount] : lines) {
+  for (const auto& [nlanc, expected] : lines) {
     auto it = rows.find(nlanc);
-    std::string line = what + std::to_string(nlanc) + " of " + amount.toString() + ": ";
+    std::string line = what + std::to_string(nlanc) + " of " + expected.amount.toString() + " (" +
+                       expected.place + "): ";
     if (it == rows.end())
       out.push_back(line + "no row");
     else if (it->second.size() != 1)
       out.push_back(line + std::to_string(it->second.size()) + " rows");
-    else if (it->second.front() != amount)
-      out.push_back(line + "booked " + it->second.front().toString());
+    else if (it->second.front().amount != expected.amount)
+      out.push_back(line + "booked " + it->second.front().amount.toString());
+    else if (it->second.front().place != expected.place)
+      out.push_back(line + "booked on " + it->second.front().place);
   }
-  for (const auto& [nlanc, amounts] : rows)
+  for (const auto& [nlanc, booked] : rows)
     if (!lines.contains(nlanc))
       out.push_back(what + std::to_string(nlanc) + ": a row the run does not incorporate");
+  return out;
+}
+
+Differences installmentsFollowOrders(db::Connection& cityHall, const Entity& entity) {
+  Differences out;
+  for (db::ResultSet rs = cityHall.query(
+           "SELECT S.PKEMP, S.NUMSUB, S.VAPAG, S.DTPAG FROM DESSUB S JOIN DESPES D ON D.PKEMP = "
+           "S.PKEMP JOIN DESDIS F ON F.FICHA = D.FICHA WHERE F.EMPRESA = ? AND (S.VAPAG IS "
+           "DISTINCT FROM IIF(EXISTS (SELECT 1 FROM VIEWVAPAG P WHERE P.PKEMP = S.PKEMP AND "
+           "P.NUMSUB = S.NUMSUB), S.VADEM, 0) OR S.DTPAG IS DISTINCT FROM (SELECT MAX(P.DTPAG) "
+           "FROM VIEWVAPAG P WHERE P.PKEMP = S.PKEMP AND P.NUMSUB = S.NUMSUB)) ORDER BY 1, 2",
+           {entity.company});
+       rs.next();)
+    out.push_back("installment " + rs[0].asText() + "/" + rs[1].asText() + ": VAPAG " +
+                  rs[2].asText() + ", DTPAG " + (rs[3].isNull() ? "null" : rs[3].asText()) +
+                  ", not what its orders say");
   return out;
 }
 
@@ -435,6 +489,7 @@ Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, co
   append(out, carriedOver(cityHall, entity, month));
   append(out, journal(cityHall, entity, month));
   append(out, amendments(cityHall, entity, month));
+  append(out, installmentsFollowOrders(cityHall, entity));
   append(out, situationReckoning(cityHall, entity, month));
   return out;
 }

@@ -49,8 +49,15 @@ Differences carriedOver(db::Connection& cityHall, const Entity& entity, int mont
 Differences journal(db::Connection& cityHall, const Entity& entity, int month);
 // One amendment row per line the run incorporates (kinds 1 and 6 up, of decrees dated up to the
 // month's end, but for a supplement whose companion decree number an unrelated decree of the
-// city hall holds), with the line's amount, and none for any other.
+// city hall holds), with the line's amount, on an allocation of the line's unit, function and
+// category (the modality's where the city hall executes at that level), under the line's decree
+// or its companion; none for any other.
 Differences amendments(db::Connection& cityHall, const Entity& entity, int month);
+
+// Every installment of the entity's commitments is paid as its orders say, the paid-installment
+// trigger's rule: VAPAG its amount and DTPAG the latest paid order's date while a paid order pays
+// it, 0 and null otherwise (a zeroed installment whose orders are open has no payment date).
+Differences installmentsFollowOrders(db::Connection& cityHall, const Entity& entity);
 
 // The module's own reckoning of the entity's situation at the month's end equals, row for row,
 // what CALCULA_SITUACAO gives for the entity's allocations.

@@ -2,7 +2,9 @@
 
 #include <string>
 
-namespace incorpora::incorporation {
+#include "platform/db/connection.h"
+
+namespace incorpora {
 
 // How an entity's economic category is compared with the city hall's allocations: at execution
 // level "M" only the element (x.x.xx.00.00); otherwise the full category first, then its
@@ -14,4 +16,7 @@ struct CategoryForms {
 
 CategoryForms categoryForms(const std::string& catec, const std::string& executionLevel);
 
-}  // namespace incorpora::incorporation
+// The city hall's execution level, "M" or "E", from its own PARAMORC row.
+std::string ReadExecutionLevel(db::Connection& db);
+
+}  // namespace incorpora
