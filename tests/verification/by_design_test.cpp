@@ -66,6 +66,15 @@ TEST_F(ByDesignTest, RowsBookedUnderAnotherNameAgreeAndAChangeOnThemDiffers) {
        "  ok     | DOTACAO | " + kLine + " 1 | VALOR | arquivo 3.604,32 | prefeitura 3.604,32",
        "UPDATE DESALD SET VALOR = VALOR + 1 WHERE DECRETO = 10003",
        "  DIFERE | DOTACAO | " + kLine + " 1 | VALOR | arquivo 3.604,32 | prefeitura 3.605,32"},
+      // The companion's number belongs to a decree of the city hall's own: the run reports the
+      // line and leaves it out.
+      {"número do companheiro tomado",
+       [this] {
+         db_->execute(
+             "INSERT INTO CADDECRETO (DECRETO, DECRETONUM, DECRETOTIPO, DTLAN, HISTORICO) VALUES "
+             "(10003, 777, 'S', '2018-01-10', 'DA PREFEITURA')");
+       },
+       "  DIFERE | DOTACAO | " + kLine + " 1 | VALOR | arquivo 3.604,32 | prefeitura 0,00"},
       {"tipo 4", [this] { editLine([](auto& r) { r.setValue("IE", 4); }); },
        "  DIFERE | DOTACAO | " + kLine + " 4 | VALOR | arquivo 3.604,32 | prefeitura 0,00"},
       {"tipo 5", [this] { editLine([](auto& r) { r.setValue("IE", 5); }); },
