@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cities, GeneratedSet,
                          ::testing::Values(Road{ScenarioSize::Tiny, 1, everyMonth()},
                                            Road{ScenarioSize::Tiny, 2, everyMonth()},
                                            Road{ScenarioSize::Tiny, 3, everyMonth()},
-                                           Road{ScenarioSize::Small, 4, {1, 6, 12}}),
+                                           Road{ScenarioSize::Small, 4, everyMonth()},
+                                           Road{ScenarioSize::Small, 5, everyMonth()}),
                          [](const auto& info) {
                            std::string name = nameOf(info.param);
                            for (char& c : name)
