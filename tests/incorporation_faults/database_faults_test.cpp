@@ -110,6 +110,13 @@ TEST_F(DatabaseFault, AFullDiskStopsTheRunInPortugueseAndARunWithRoomGivesTheWho
   EXPECT_TRUE(detailed) << messages;
   form_.reset();
   dm_.reset();
+  {
+    db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
+    auto mark =
+        cityHall.queryOne("SELECT SITUACAO FROM INCORPORACAO_MES WHERE EMPRESA = 2 AND MES = 2");
+    ASSERT_TRUE(mark) << "the stopped run left no mark";
+    EXPECT_EQ((*mark)[0].asText(), "I") << "the stopped run's month is left unfinished";
+  }
 
   ProcessResult again = run("incorporar", 2);
   EXPECT_EQ(again.status, 0) << describe(again);
