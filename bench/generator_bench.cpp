@@ -20,7 +20,6 @@
 #include "generator/file_set_export.h"
 #include "generator/month_fill.h"
 #include "generator/staging_tables.h"
-#include "platform/db/transaction.h"
 #include "interchange/staging_tables.h"
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.2f s\n", "twelve months", total);
 
   start = Clock::now();
-  generator::ExportFileSet(*db, everyEntity, 12, files.string() + "/", "1.0.0.0");
+  generator::ExportFileSet(*db, everyEntity, year, 12, files.string() + "/", "1.0.0.0");
   std::printf("%-28s %8.2f s  (INCORPA.XML %.1f MB)\n", "export of the file set",
               secondsSince(start), fs::file_size(files / "INCORPA.XML") / 1048576.0);
 

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libpugixml-dev libgtest-dev
+  libpugixml-dev libgtest-dev libssl-dev
   xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation
 )
 

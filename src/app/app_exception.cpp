@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/application.h"
+#include "app/database_fault.h"
 #include "app/tdm.h"
 #include "platform/dataset/errors.h"
 #include "platform/db/error.h"
@@ -142,6 +143,13 @@ ErrorReaction TfrmAppException::FirebirdErrorReaction(const db::Error& e) const 
                           kUpdateStructure + "\r" + kHowToUpdate + "\r\r" + HelpSite(4));
     default:
       break;
+  }
+  // A full disk, a file that cannot be written or a database in use: the sentence, and
+  // Firebird's own text as the detail.
+  if (std::optional<std::string> text = DatabaseFaultText(e)) {
+    ui::Message box = InfoBox(*text);
+    box.detail = m;
+    return box;
   }
   return OtherErrorReaction(m);
 }

@@ -1,8 +1,10 @@
 #include "app/tdm.h"
 
 #include "app/application.h"
+#include "app/database_fault.h"
 #include "app/tpcasp_data_velu.h"
 #include "pcasp/tpcasp.h"
+#include "platform/dataset/errors.h"
 #include "platform/os/library.h"
 
 namespace incorpora::app {
@@ -18,13 +20,6 @@ ui::Message DatabaseErrorBox(std::string text, ui::Owner owner) {
   m.icon = ui::Icon::Error;
   m.owner = std::move(owner);
   return m;
-}
-
-// Firebird's embedded engine holds the file locked while another program has it open: the
-// attach then fails on the "lock" operation rather than on opening the file.
-bool DatabaseInUse(const std::string& cause) {
-  return cause.find("\"lock\" operation") != std::string::npos ||
-         cause.find("already opened") != std::string::npos;
 }
 
 std::string InUseText(const std::string& fileName) {
@@ -69,14 +64,16 @@ void TDM::ConexaoBeforeConnect() {
     Conexao.LibraryName = library;
     Conexao.Params = settings_.ConnectionParams(settings_.ResolveDatabasePath("B") + fileName);
   } else {
-    ui::Message box =
-        DatabaseErrorBox(DatabaseInUse(cause) ? InUseText(fileName)
-                                              : "Base de Dados do sistema não encontrada " +
-                                                    fileName + "!!! O Sistema será finalizado.",
-                         ui::Owner::application());
+    const bool inUse = DatabaseInUse(cause);
+    ui::Message box = DatabaseErrorBox(inUse ? InUseText(fileName)
+                                             : "Base de Dados do sistema não encontrada " +
+                                                   fileName + "!!! O Sistema será finalizado.",
+                                       ui::Owner::application());
     box.detail = cause;
     app_.ui().showMessage(box);
     app_.Terminate();
+    // The box has said all there is: attaching anyway would only add Firebird's own text.
+    if (inUse) throw dataset::Abort();
   }
 }
 

@@ -140,8 +140,12 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
         .folder = a.folder, .month = a.month, .journalOnly = a.journalOnly, .files = files};
     dataset::Dataset version;
     if (files->has(interchange::kVersionFile)) files->load(version, interchange::kVersionFile);
-    // No to the version question leaves no folder, as the window's field is emptied.
-    if (!incorporation::FileSetVersionAccepted(session.ui(), version, Trim(ExeVersionText()))) {
+    // The window asks once a file INCORPA.XML is chosen; No leaves no folder, as the window's
+    // field is emptied.
+    if (files->present(interchange::kSummaryFile) &&
+        !incorporation::FileSetVersionAccepted(session.ui(), version, Trim(ExeVersionText()))) {
+      std::cout << "A pasta foi deixada de lado porque a versão dos arquivos não foi aceita: "
+                   "nada será incorporado.\n";
       request.folder.clear();
       request.files = nullptr;
     }

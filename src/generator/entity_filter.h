@@ -15,6 +15,7 @@ class EntityFilter {
   explicit EntityFilter(std::string code) : code_(std::move(code)) {}
 
   bool active() const { return code_.has_value(); }
+  const std::optional<std::string>& code() const { return code_; }
   // " AND CONDIA_TCE.UG=?" for the journal, " AND {table}.EMPRESA=?" for any other table;
   // empty when no entity was chosen.
   std::string sql(const std::string& table) const;

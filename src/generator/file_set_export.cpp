@@ -1,9 +1,14 @@
 #include "generator/file_set_export.h"
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
+#include "generator/written_set.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
 #include "platform/dataset/packet.h"
 #include "platform/dataset/provider.h"
 #include "platform/os/paths.h"
@@ -24,8 +29,9 @@ constexpr const char* kPartial = ".parcial";
 std::vector<std::string> everyName() {
   std::vector<std::string> names{interchange::kDecreeFile, interchange::kAccountsFile};
   for (int m = 1; m <= 12; ++m) names.push_back(interchange::journalFile(m));
-  for (const char* name : {interchange::kSummaryFile, interchange::kAmendmentsFile,
-                           interchange::kCarriedOverFile, interchange::kVersionFile})
+  for (const char* name :
+       {interchange::kSummaryFile, interchange::kAmendmentsFile, interchange::kCarriedOverFile,
+        interchange::kVersionFile, interchange::kControlFile})
     names.push_back(name);
   return names;
 }
@@ -44,6 +50,15 @@ class PendingSet {
   fs::path add(const std::string& name) {
     names_.push_back(name);
     return temporary(name);
+  }
+  // The temporaries as a set, read as the city hall reads a folder.
+  std::shared_ptr<const interchange::FileSet> read() const {
+    return interchange::FileSet::read(folder_, [this](const std::string& name) {
+      std::optional<fs::path> found;
+      for (const std::string& n : names_)
+        if (n == name) found = temporary(name);
+      return found;
+    });
   }
   void moveIntoPlace() {
     for (const std::string& name : names_) fs::rename(temporary(name), target(folder_, name));
@@ -93,9 +108,16 @@ void exportVersion(db::Connection& db, const std::filesystem::path& file,
   dataset::savePacket(ds, file);
 }
 
+void writeText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("não foi possível gravar o arquivo " + file.string());
+}
+
 }  // namespace
 
-void ExportFileSet(db::Connection& db, const EntityFilter& filter, int month,
+void ExportFileSet(db::Connection& db, const EntityFilter& filter, int year, int month,
                    const std::string& folder, const std::string& version) {
   removeLeftovers(folder);
   PendingSet set(folder);
@@ -114,6 +136,8 @@ void ExportFileSet(db::Connection& db, const EntityFilter& filter, int month,
   exportQuery(db, "SELECT * FROM INCORPAD", {}, set.add(interchange::kAmendmentsFile));
   exportQuery(db, "SELECT * FROM INCORPAE", {}, set.add(interchange::kCarriedOverFile));
   exportVersion(db, set.add(interchange::kVersionFile), version);
+  std::string control = CheckedControlText(db, filter, year, month, *set.read());
+  writeText(set.add(interchange::kControlFile), control);
   set.moveIntoPlace();
 }
 

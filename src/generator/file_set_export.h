@@ -13,7 +13,10 @@ namespace incorpora::generator {
 // names glued on); "\" and "/" both separate. The files are written under temporary names
 // (name + ".parcial") and moved into place together once all are written: a failure leaves the
 // set that was there before as it was, and a run removes the temporaries a killed one left.
-void ExportFileSet(db::Connection& db, const EntityFilter& filter, int month,
+// Before the move the written files are read back and checked as the city hall checks them
+// (GeneratedSetRefused when they would be refused), and the control file naming them is written
+// beside them, under a temporary name too.
+void ExportFileSet(db::Connection& db, const EntityFilter& filter, int year, int month,
                    const std::string& folder, const std::string& version);
 
 }  // namespace incorpora::generator

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/application.h"
+#include "app/database_fault.h"
 #include "app/drive.h"
 #include "app/tdm.h"
 #include "common/frm_aguarde_vista.h"
@@ -20,6 +21,7 @@
 #include "generator/month_fill.h"
 #include "generator/reports.h"
 #include "generator/staging_tables.h"
+#include "generator/written_set.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
 
@@ -143,8 +145,9 @@ void TFrmGeraArquivo::btngerarClick() {
   try {
     run(*wait, year);
   } catch (const std::exception& e) {
-    ui_.showMessage(message(std::string("O seguinte erro ocorreu:") + e.what(), "ATENÇÃO",
-                            ui::Icon::Information));
+    ui_.showMessage(
+        app::StoppedRunBox(e, message(std::string("O seguinte erro ocorreu:") + e.what(), "ATENÇÃO",
+                                      ui::Icon::Information)));
     // Each table is dropped even when another is already gone.
     DropStagingTables(dm_.Conexao.db(), true);
   }
@@ -179,7 +182,17 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
                 "Atenção", ui::Icon::Error));
     return;
   }
-  ExportFileSet(db, filter, month, ResolveDrivePath(dm_.app(), ComboBox1), ExeVersionText(""));
+  try {
+    ExportFileSet(db, filter, std::stoi(year), month, ResolveDrivePath(dm_.app(), ComboBox1),
+                  ExeVersionText(""));
+  } catch (const GeneratedSetRefused& refused) {
+    // Stricter than the checks above: what the city hall would refuse is not written at all.
+    DropStagingTables(db, false);
+    reportFindings(
+        RefusedSetFindings(refused),
+        "Foram detectados alguns problemas que precisam ser resolvidos antes de gerar o Arquivo!");
+    return;
+  }
   DropStagingTables(db, false);
   Generated = true;
   offerReceipt(month, floppy);

@@ -13,7 +13,7 @@ void GenerateFileSet(db::Connection& db, const EntityFilter& filter, int year, i
   FillAmendments(db, filter);
   MonthFill fill(db, filter, year, month);
   for (int m = 1; m <= month; ++m) fill.fill(m);
-  ExportFileSet(db, filter, month, folder, version);
+  ExportFileSet(db, filter, year, month, folder, version);
   DropStagingTables(db, false);
 }
 

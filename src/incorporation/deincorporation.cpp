@@ -12,6 +12,8 @@
 #include "incorporation/entity_claim.h"
 #include "incorporation/viewliq_trigger.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_checks.h"
+#include "interchange/file_set_entity.h"
 #include "interchange/file_set_reader.h"
 #include "platform/dataset/packet.h"
 #include "platform/db/transaction.h"
@@ -48,6 +50,7 @@ class Undo {
   bool ask(const std::string& text, ui::Icon icon = ui::Icon::None);
   void warn(const std::string& text);
   std::optional<std::string> fileUnit();
+  bool fileSetSound(const interchange::FileSet& files);
   void work();
   DeincorporationResult finish(bool cancelled);
   void failLeaving();
@@ -84,6 +87,7 @@ class Undo {
   std::string nome_;
   std::string savedLock_;
   bool lockReleased_ = false;
+  bool refused_ = false;  // the file set's checks refused it, and said so
   int failures_ = 0;
   int paymentStepSize_ = 0;  // the payment step's progress maximum, from the month's paid orders
 };
@@ -132,6 +136,7 @@ bool Undo::gates() {
   std::optional<std::string> codlo = fileUnit();
   std::optional<db::Row> entity;
   if (codlo) entity = db_.queryOne(sql::kEntity, {*codlo});
+  if (refused_) return false;
   if (!entity) {
     warn("Não foi localizado no arquivo, informações da entidade para desincorporação!");
     return false;
@@ -159,10 +164,23 @@ bool Undo::gates() {
 }
 
 std::optional<std::string> Undo::fileUnit() {
-  std::string unit =
-      interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder))->unit();
+  auto files = interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), request_.folder));
+  if (!fileSetSound(*files)) return std::nullopt;
+  std::string unit = files->unit();
   if (unit.empty()) return std::nullopt;
   return unit;
+}
+
+// The entity is taken from a set the run itself would accept, or from none.
+bool Undo::fileSetSound(const interchange::FileSet& files) {
+  interchange::FileSetExpectation expected{.fiscalYear = request_.year, .month = request_.month};
+  interchange::ExpectEntity(db_, files, expected);
+  auto faults = interchange::CheckFileSet(files, expected);
+  if (faults.empty()) return true;
+  refused_ = true;
+  ui_.showMessage(Box(interchange::RefusalText(request_.folder, faults),
+                      "Desincorporação cancelada!", ui::Icon::Error, ui::Buttons::Ok));
+  return false;
 }
 
 void Undo::work() {

@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "app/application.h"
+#include "app/database_fault.h"
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/frm_aguarde_vista.h"
@@ -135,8 +136,9 @@ bool IncorporationRun::bookTheMonth() {
     monthMarked_ = false;
     return true;
   } catch (const std::exception& e) {
-    ui_.showMessage(formBox(std::string("O seguinte erro ocorreu:") + e.what(),
-                            "INCORPORAÇÃO CANCELADA!", ui::Icon::Information));
+    ui_.showMessage(
+        app::StoppedRunBox(e, formBox(std::string("O seguinte erro ocorreu:") + e.what(),
+                                      "INCORPORAÇÃO CANCELADA!", ui::Icon::Information)));
     return false;
   }
 }

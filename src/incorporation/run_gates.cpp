@@ -11,6 +11,7 @@
 #include "incorporation/incorporation_run.h"
 #include "interchange/file_set.h"
 #include "interchange/file_set_checks.h"
+#include "interchange/file_set_entity.h"
 #include "interchange/file_set_folder.h"
 
 namespace incorpora::incorporation {
@@ -227,18 +228,12 @@ bool IncorporationRun::fileSetSound() {
   const int month = chosenMonth();
   interchange::FileSetExpectation expected{.fiscalYear = std::stoi(FiscalYear), .month = month};
   for (int m = 1; m <= month; ++m) expected.journalMonths.push_back(m);
+  interchange::ExpectEntity(dm_.Conexao.db(), *Files, expected);
   versionColumns();
   auto faults = interchange::CheckFileSet(*Files, expected);
   if (faults.empty()) return true;
-  constexpr std::size_t kShown = 20;
-  std::string text = "Os arquivos de incorporação da pasta \"" + request_.folder +
-                     "\" têm problemas e não serão incorporados. Nada foi alterado.";
-  for (std::size_t i = 0; i < faults.size() && i < kShown; ++i)
-    text += "\r" + interchange::FaultText(faults[i]);
-  if (faults.size() > kShown)
-    text += "\r(e mais " + std::to_string(faults.size() - kShown) + " problemas)";
-  text += "\rSOLUÇÃO: Gere novamente o arquivo na entidade.";
-  ui_.showMessage(formBox(text, "Incorporação cancelada!", ui::Icon::Error));
+  ui_.showMessage(formBox(interchange::RefusalText(request_.folder, faults),
+                          "Incorporação cancelada!", ui::Icon::Error));
   return false;
 }
 

@@ -11,6 +11,8 @@ inline constexpr const char* kSummaryFile = "INCORPA.XML";
 inline constexpr const char* kAmendmentsFile = "INCORPAD.XML";
 inline constexpr const char* kCarriedOverFile = "INCORPAE.XML";
 inline constexpr const char* kVersionFile = "INCORPVER.XML";
+// Written beside the set by this module's generator; readers of the files above ignore it.
+inline constexpr const char* kControlFile = "INCORPCONTROLE.TXT";
 
 // "INCORPA_DIARIO_" + the two-digit month + ".XML"
 std::string journalFile(int month);

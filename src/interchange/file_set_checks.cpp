@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "interchange/file_set.h"
+#include "interchange/file_set_check_parts.h"
 #include "platform/text/decimal.h"
 
 namespace incorpora::interchange {
@@ -108,23 +109,6 @@ bool typeFits(Kind kind, FieldType type) {
   return false;
 }
 
-// The amount in cents, when the books can hold it exactly.
-std::optional<std::int64_t> cents(const db::Value& v) {
-  std::optional<text::Decimal> exact;
-  if (v.kind() == db::Value::Kind::Double) {
-    double d = v.asDouble();
-    if (!std::isfinite(d) || std::fabs(d) > 1e13) return std::nullopt;
-    exact = text::Decimal::parse(std::to_string(d), 6);
-  } else {
-    exact = v.asDecimal();
-  }
-  if (!exact) return std::nullopt;
-  auto two = exact->rescaled(2);
-  if (!two || text::compare(*two, *exact) != 0) return std::nullopt;
-  if (two->units > kLargestCents || two->units < -kLargestCents) return std::nullopt;
-  return two->units;
-}
-
 class Checker {
  public:
   Checker(const FileSet& files, const FileSetExpectation& expected)
@@ -139,10 +123,18 @@ class Checker {
     file(kCarriedOverFile, kCarriedOverColumns,
          [this](const Dataset& f, int row) { monthIn(kCarriedOverFile, f, row, "MES_LANC"); });
     file(kDecreeFile, kDecreeColumns, {});
-    file(kVersionFile, kVersionColumns, {});
-    accumulatedAmounts();
+    // A set without its version record is a version conflict, asked before the run.
+    if (files_.present(kVersionFile)) file(kVersionFile, kVersionColumns, {});
     for (int m : expected_.journalMonths) journal(m);
-    return std::move(faults_);
+    std::vector<FileSetFault> found;
+    CheckControlFile(files_, expected_, found);
+    if (faults_.empty()) {
+      CheckRowEntity(files_, expected_, faults_);
+      CheckRowKeys(files_, expected_, faults_);
+      CheckAccumulatedAmounts(files_, faults_);
+    }
+    found.insert(found.end(), faults_.begin(), faults_.end());
+    return found;
   }
 
  private:
@@ -203,7 +195,7 @@ class Checker {
           fault(name, row, c.name, "texto com mais de " + std::to_string(c.width) + " caracteres");
         break;
       case Kind::Amount:
-        if (!cents(v))
+        if (!Cents(v))
           fault(name, row, c.name,
                 "valor que os livros não comportam (até 12 dígitos e 2 decimais): " + v.asText());
         break;
@@ -251,43 +243,6 @@ class Checker {
     dateInYear(kAmendmentsFile, f, row, "DTLAN");
   }
 
-  // Per month and budget allocation, as the entity's own checks require of its books:
-  // liquidated up to committed, paid up to liquidated, and to pay = committed - paid per row.
-  void accumulatedAmounts() {
-    if (!files_.has(kSummaryFile) || !faults_.empty()) return;
-    struct Sums {
-      std::int64_t committed = 0, liquidated = 0, paid = 0;
-      int row = 0;
-    };
-    std::map<std::pair<std::int64_t, std::int64_t>, Sums> perAllocation;
-    files_.visit(kSummaryFile, {}, [&](const Dataset& f) {
-      if (f.value("FICHA").isNull()) return;
-      std::string unit = f.value("CODLO").asText();
-      std::int64_t committed = *cents(orZero(f.value("VADEM_ACUMULADO")));
-      std::int64_t paid = *cents(orZero(f.value("VAPAG_ACUMULADO")));
-      if (f.hasField("APAGAR") && !f.value("APAGAR").isNull() &&
-          cents(f.value("APAGAR")) != committed - paid)
-        fault(kSummaryFile, f.recNo(), "APAGAR",
-              "a pagar difere de empenhado acumulado menos pago acumulado");
-      if (unit.starts_with("99")) return;
-      Sums& s = perAllocation[{f.value("MES").asInt(), f.value("FICHA").asInt()}];
-      s.committed += committed;
-      s.liquidated += *cents(orZero(f.value("LIQ_ACUMULADO")));
-      s.paid += paid;
-      if (s.row == 0) s.row = f.recNo();
-    });
-    for (const auto& [key, s] : perAllocation) {
-      std::string where =
-          "ficha " + std::to_string(key.second) + " no mês " + std::to_string(key.first);
-      if (s.liquidated > s.committed)
-        fault(kSummaryFile, s.row, "LIQ_ACUMULADO",
-              "liquidado acumulado maior que o empenhado, " + where);
-      if (s.paid > s.liquidated)
-        fault(kSummaryFile, s.row, "VAPAG_ACUMULADO",
-              "pago acumulado maior que o liquidado, " + where);
-    }
-  }
-
   static db::Value orZero(const db::Value& v) {
     return v.isNull() ? db::Value(std::int64_t{0}) : v;
   }
@@ -311,7 +266,7 @@ class Checker {
                   std::to_string(expected_.fiscalYear) + ": " +
                   (day.isNull() ? "vazio" : day.asText()));
       std::string side = f.value("D_C").asText();
-      std::int64_t amount = *cents(orZero(f.value("VALOR")));
+      std::int64_t amount = *Cents(orZero(f.value("VALOR")));
       if (side == "D")
         debit += amount;
       else if (side == "C")
@@ -332,6 +287,23 @@ class Checker {
 
 }  // namespace
 
+// The amount in cents, when the books can hold it exactly.
+std::optional<std::int64_t> Cents(const db::Value& v) {
+  std::optional<text::Decimal> exact;
+  if (v.kind() == db::Value::Kind::Double) {
+    double d = v.asDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 1e13) return std::nullopt;
+    exact = text::Decimal::parse(std::to_string(d), 6);
+  } else {
+    exact = v.asDecimal();
+  }
+  if (!exact) return std::nullopt;
+  auto two = exact->rescaled(2);
+  if (!two || text::compare(*two, *exact) != 0) return std::nullopt;
+  if (two->units > kLargestCents || two->units < -kLargestCents) return std::nullopt;
+  return two->units;
+}
+
 std::vector<FileSetFault> CheckFileSet(const FileSet& files, const FileSetExpectation& expected) {
   return Checker(files, expected).run();
 }
@@ -341,6 +313,16 @@ std::string FaultText(const FileSetFault& fault) {
   if (fault.row > 0) text += ", linha " + std::to_string(fault.row);
   if (!fault.column.empty()) text += ", coluna " + fault.column;
   return text + ": " + fault.text;
+}
+
+std::string RefusalText(const std::string& folder, const std::vector<FileSetFault>& faults) {
+  constexpr std::size_t kShown = 20;
+  std::string text = "Os arquivos de incorporação da pasta \"" + folder +
+                     "\" têm problemas e não serão incorporados. Nada foi alterado.";
+  for (std::size_t i = 0; i < faults.size() && i < kShown; ++i) text += "\r" + FaultText(faults[i]);
+  if (faults.size() > kShown)
+    text += "\r(e mais " + std::to_string(faults.size() - kShown) + " problemas)";
+  return text + "\rSOLUÇÃO: Gere novamente o arquivo na entidade.";
 }
 
 }  // namespace incorpora::interchange

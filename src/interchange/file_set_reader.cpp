@@ -5,7 +5,9 @@
 
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
+#include "platform/dataset/packet_file.h"
 #include "platform/os/paths.h"
+#include "platform/os/sha256.h"
 
 namespace incorpora::interchange {
 namespace {
@@ -42,12 +44,27 @@ std::shared_ptr<const FileSet> FileSet::read(std::string folderText, const Finde
     auto path = find(name);
     if (!path) continue;
     try {
-      set->files_.emplace(name, dataset::loadPacket(*path));
+      // The digest is of the very bytes parsed: a file rewritten meanwhile cannot slip between.
+      std::string bytes = dataset::readPacketFile(*path);
+      set->facts_[name] = {bytes.size(), os::sha256Hex(bytes)};
+      set->files_.emplace(name, dataset::parsePacket(std::move(bytes), path->string()));
     } catch (const std::exception& e) {
       set->unreadable_.push_back({name, e.what()});
     }
   }
+  if (auto path = find(kControlFile)) {
+    try {
+      set->controlText_ = dataset::readPacketFile(*path);
+    } catch (const std::exception& e) {
+      set->unreadable_.push_back({kControlFile, e.what()});
+    }
+  }
   return set;
+}
+
+const FileFacts* FileSet::facts(const std::string& name) const {
+  auto found = facts_.find(capitals(name));
+  return found == facts_.end() ? nullptr : &found->second;
 }
 
 bool FileSet::has(const std::string& name) const { return files_.contains(capitals(name)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +20,12 @@ struct UnreadableFile {
   std::string reason;
 };
 
+// The bytes of a file as read: what the control file is checked against.
+struct FileFacts {
+  std::uintmax_t size = 0;
+  std::string sha256;
+};
+
 // Every file of one file set, read once: the run, its checks, the verification and the undo work
 // from these rows, so a folder rewritten meanwhile cannot mix two sets.
 class FileSet {
@@ -27,6 +34,10 @@ class FileSet {
   static std::shared_ptr<const FileSet> read(const FileSetFolder& folder);
   // The same from a folder of this machine, names found in any case.
   static std::shared_ptr<const FileSet> readDirectory(const std::filesystem::path& folder);
+  // Where each file of the set is: nothing when it is missing.
+  using Finder = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
+  // The files `find` gives; the folder's text names them in messages.
+  static std::shared_ptr<const FileSet> read(std::string folderText, const Finder& find);
 
   const std::string& folderText() const { return folderText_; }
   bool has(const std::string& name) const;
@@ -35,6 +46,10 @@ class FileSet {
   // The rows of a file as read; throws when the set lacks it or could not read it.
   const dataset::Dataset& rows(const std::string& name) const;
   const std::vector<UnreadableFile>& unreadable() const { return unreadable_; }
+  // Size and digest of a file of the set as read, readable or not; nothing when it is missing.
+  const FileFacts* facts(const std::string& name) const;
+  // The control file's text, when the folder has one.
+  const std::optional<std::string>& controlText() const { return controlText_; }
 
   // A copy of the rows of `name` that pass `filter` into `ds` (which keeps its provider and
   // handlers), with the filter set and an index "INDICE" on one field when they are given.
@@ -52,8 +67,6 @@ class FileSet {
   int lastMonth() const;
 
  private:
-  using Finder = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
-  static std::shared_ptr<const FileSet> read(std::string folderText, const Finder& find);
   // `use` sees the rows of `name` that pass `filter`; the file is unfiltered again after.
   void filtered(const std::string& name, const std::string& filter,
                 const std::function<void(dataset::Dataset&)>& use) const;
@@ -65,6 +78,8 @@ class FileSet {
   // By the name in capitals. Filters are set on them while they are read.
   mutable std::map<std::string, dataset::Dataset> files_;
   std::vector<UnreadableFile> unreadable_;
+  std::map<std::string, FileFacts> facts_;
+  std::optional<std::string> controlText_;
 };
 
 }  // namespace incorpora::interchange

@@ -1,10 +1,11 @@
 #include "settings/configure.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/application.h"
-#include "app/tdm.h"
 #include "app/drive.h"
+#include "app/tdm.h"
 #include "platform/os/paths.h"
 #include "settings/file_set_unit.h"
 #include "settings/frm_config.h"
@@ -17,9 +18,11 @@ std::filesystem::path fileIn(const std::string& folder, const std::string& name)
   return os::findIgnoringCase(dir, name).value_or(dir / name);
 }
 
+constexpr const char* kNeeded[] = {"Decreto.XML", "Incorpa.xml", "Incorpad.xml", "Incorpae.xml"};
+
 // The files every run needs, each named in the box of the first one missing.
 bool filesPresent(ui::Port& ui, const std::string& folder) {
-  for (const char* name : {"Decreto.XML", "Incorpa.xml", "Incorpad.xml", "Incorpae.xml"}) {
+  for (const char* name : kNeeded) {
     if (std::filesystem::exists(fileIn(folder, name))) continue;
     ui::Message m;
     m.text =
@@ -83,6 +86,11 @@ bool Configure(app::TDM& dm, ui::ScriptedUi& ui, const ConfigureRequest& request
   TFRMCONFIG form(dm, ui,
                   {[&] { return request.folder; }, [&] { return filesPresent(ui, folder); }});
   form.FormShow();
+  // A set that is all there goes through the run's checks first; a missing file is the
+  // import's own box.
+  bool whole = std::ranges::all_of(
+      kNeeded, [&](const char* name) { return std::filesystem::exists(fileIn(folder, name)); });
+  if (whole && !form.fileSetSound(request.folder)) return false;
   std::optional<FileSetUnit> unit = unitOf(folder);
   if (unit && form.QLocal.locate("CODLO", {unit->codlo})) {
     form.BtnAlterarClick();

@@ -80,6 +80,9 @@ class TFRMCONFIG : public ui::Form {
   // A column of the current row as its edit shows it.
   std::string FieldText(const std::string& column) const;
 
+  // The set of the folder as the run's checks see it; false, after the box, when they refuse it.
+  bool fileSetSound(const std::string& folder);
+
  private:
   void QLocalBeforePost();
   void refuse(const std::string& text, const std::string& control);

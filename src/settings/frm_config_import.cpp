@@ -5,6 +5,9 @@
 #include "app/drive.h"
 #include "app/tdm.h"
 #include "common/text_helpers.h"
+#include "interchange/file_set_checks.h"
+#include "interchange/file_set_entity.h"
+#include "interchange/file_set_reader.h"
 #include "platform/os/paths.h"
 #include "settings/file_set_unit.h"
 #include "settings/frm_config.h"
@@ -30,6 +33,7 @@ void TFRMCONFIG::btnimportaClick() {
                               "Continuar?", ui::Icon::None, ui::Buttons::YesNo)) == ui::Answer::No)
     return;
   if (!folder_.present()) return;
+  if (!fileSetSound(folder)) return;
   if (!importUnit(ResolveDrivePath(dm_.app(), folder) + "INCORPA.XML")) return;
   if (!Trim(FieldText("CONTA")).empty()) {
     ui_.showMessage(message("Importação efetuada com sucesso!", "Atenção"));
@@ -38,6 +42,18 @@ void TFRMCONFIG::btnimportaClick() {
   ui_.showMessage(message(
       "Número da Conta Bancaria na Prefeitura para incorporação não foi preenchido!", "Atenção"));
   if (PAGINA == "CADASTRO") ActiveControl = "dbconta";
+}
+
+bool TFRMCONFIG::fileSetSound(const std::string& folder) {
+  auto files = interchange::FileSet::read(interchange::FileSetFolder(dm_.app(), folder));
+  interchange::FileSetExpectation expected{.fiscalYear = std::stoi(dm_.ClientText("MEXER")),
+                                           .month = files->lastMonth()};
+  interchange::ExpectEntity(dm_.Conexao.db(), *files, expected);
+  auto faults = interchange::CheckFileSet(*files, expected);
+  if (faults.empty()) return true;
+  ui_.showMessage(
+      message(interchange::RefusalText(folder, faults), "Importação cancelada!", ui::Icon::Error));
+  return false;
 }
 
 bool TFRMCONFIG::importUnit(const std::string& incorpa) {

@@ -9,6 +9,8 @@
 #include "common/entity_situation.h"
 #include "common/frm_aguarde_vista.h"
 #include "interchange/file_set.h"
+#include "interchange/file_set_checks.h"
+#include "interchange/file_set_entity.h"
 #include "interchange/file_set_folder.h"
 #include "platform/dataset/packet.h"
 #include "verification/books_checks.h"
@@ -78,6 +80,7 @@ void TFrmChekInc::Prepare(const std::string& folder, int month, int year,
   month_ = month;
   year_ = year;
   files_ = std::move(files);
+  checked_ = files_ != nullptr;
 }
 
 const interchange::FileSet& TFrmChekInc::Files() {
@@ -119,6 +122,8 @@ void TFrmChekInc::FormShow() {
 
 bool TFrmChekInc::Load() {
   FormClose();
+  empresa_.reset();
+  if (!fileSetSound()) return false;
   TfrmAguardeVista wait(ui_);
   wait.Show();
   loadLeft();
@@ -127,6 +132,24 @@ bool TFrmChekInc::Load() {
   Result = CompareAll(*this);
   Verdict = VerdictText(Result);
   return true;
+}
+
+// A set read from the folder goes through the run's own checks: a set the run would refuse is
+// not compared either.
+bool TFrmChekInc::fileSetSound() {
+  if (checked_) return true;
+  const interchange::FileSet& files = Files();
+  interchange::FileSetExpectation expected{
+      .fiscalYear = year_, .month = month_, .journalMonths = {month_}};
+  interchange::ExpectEntity(dm_.Conexao.db(), files, expected);
+  auto faults = interchange::CheckFileSet(files, expected);
+  checked_ = faults.empty();
+  if (checked_) return true;
+  ui::Message refused = warning(interchange::RefusalText(folder_, faults));
+  refused.caption = "Verificação cancelada!";
+  refused.icon = ui::Icon::Error;
+  ui_.showMessage(refused);
+  return false;
 }
 
 void TFrmChekInc::loadLeft() {

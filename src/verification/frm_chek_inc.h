@@ -49,8 +49,8 @@ class TFrmChekInc : public ui::Form {
 
   // Loads every dataset and prints once.
   void FormShow() override;
-  // Loads every dataset; false, after the warning, when no settings row names the file's unit
-  // (the right side then stays closed).
+  // Loads every dataset; false, after the warning, when the set read from the folder is refused
+  // by its checks or no settings row names the file's unit (the right side then stays closed).
   bool Load();
   void btnprintClick();
   void BitBtn1Click();
@@ -78,6 +78,7 @@ class TFrmChekInc : public ui::Form {
   Comparison Result;
 
  private:
+  bool fileSetSound();
   void loadLeft();
   void openRight();
   void open(dataset::Dataset& ds, std::unique_ptr<dataset::Provider>& dsp, const std::string& sql,
@@ -89,6 +90,7 @@ class TFrmChekInc : public ui::Form {
   ui::Port& ui_;
   std::string folder_;
   std::shared_ptr<const interchange::FileSet> files_;
+  bool checked_ = false;  // the set came from a run, which checked it
   int month_ = 1;
   int year_ = 0;
   std::optional<std::int64_t> empresa_;

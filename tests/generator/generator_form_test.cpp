@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/tdm.h"
+#include "common/problems_file.h"
 #include "common/version.h"
 #include "generator/frm_gera_arquivo.h"
 #include "generator/generation_claim.h"
@@ -169,7 +170,7 @@ TEST_F(GeneratorForm, AFailedWriteLeavesTheEarlierSetWholeAndNoTemporaries) {
   ui = ui::ScriptedUi({"nao"});
   generate(2, out);
   auto february = filesIn(out);
-  ASSERT_EQ(february.size(), 8u);
+  ASSERT_EQ(february.size(), 9u);
   // Folders where INCORPAE.XML would be written make the writing of the set fail.
   fs::remove(out + "INCORPAE.XML");
   february.erase("INCORPAE.XML");
@@ -196,7 +197,7 @@ TEST_F(GeneratorForm, ARunRemovesTheTemporariesOfAKilledOne) {
   generate(1, out);
   EXPECT_TRUE(form_->Generated);
   auto files = filesIn(out);
-  EXPECT_EQ(files.size(), 7u);
+  EXPECT_EQ(files.size(), 8u);
   for (const auto& [name, bytes] : files) EXPECT_FALSE(name.ends_with(".parcial")) << name;
 }
 
@@ -273,8 +274,10 @@ TEST_F(GeneratorForm, ChosenEntityRestrictsTheJournal) {
   db_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (7, 'FUNDO')");
   db_->execute("UPDATE DESDIS SET EMPRESA = 7 WHERE FICHA = (SELECT MIN(FICHA) FROM DESDIS)");
   db_->execute(
-      "UPDATE CONDIA_TCE SET UG = 7 WHERE SEQUENCIA IN (SELECT FIRST 3 SEQUENCIA FROM "
-      "CONDIA_TCE WHERE EXTRACT(MONTH FROM DATAE) = 1)");
+      "UPDATE CONDIA_TCE SET UG = 7 WHERE LANCAMENTO = (SELECT MIN(LANCAMENTO) FROM CONDIA_TCE "
+      "WHERE EXTRACT(MONTH FROM DATAE) = 1)");
+  const std::int64_t entryRows =
+      (*db_->queryOne("SELECT COUNT(*) FROM CONDIA_TCE WHERE UG = 7"))[0].asInt();
   form_->FormShow();
   form_->cmbentidade.Select(1);
   ASSERT_EQ(form_->cmbentidade.Text.substr(0, 2), "7-");
@@ -282,7 +285,7 @@ TEST_F(GeneratorForm, ChosenEntityRestrictsTheJournal) {
   std::string out = outFolder();
   generate(1, out);
   auto journal = dataset::loadPacket(out + "INCORPA_DIARIO_01.XML");
-  EXPECT_EQ(journal.recordCount(), 3);
+  EXPECT_EQ(journal.recordCount(), entryRows);
   auto summary = dataset::loadPacket(out + "INCORPA.XML");
   summary.setFilter("FICHA IS NOT NULL");
   summary.setFiltered(true);
@@ -335,6 +338,36 @@ INSTANTIATE_TEST_SUITE_P(
                     "precisam ser resolvidos antes de gerar o Arquivo!",
                     {"INCORPA", "INCORPAD", "INCORPAE", "INCORPA_RP"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The city hall's checks are stricter than the generator's own: January's journal, a lone debit
+// of one cent off balance, passes the latter and would be refused by the former. The generator
+// refuses it first, with its problems report, and writes no file.
+TEST_F(GeneratorForm, RefusesFirstASetTheCityHallWouldRefuse) {
+  start();
+  db_->execute(
+      "INSERT INTO CONDIA_TCE (SEQUENCIA, LANCAMENTO, DATAE, UG, BALCO, TITCO, D_C, VALOR) "
+      "SELECT FIRST 1 0, LANCAMENTO, DATAE, UG, BALCO, TITCO, 'D', 0.01 FROM CONDIA_TCE WHERE "
+      "DATAE < '2018-02-01'");
+  std::string out = outFolder();
+  generate(2, out);
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{
+                            "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que "
+                            "precisam ser resolvidos antes de gerar o Arquivo!"});
+  ASSERT_EQ(ui.reports().size(), 1u);
+  std::vector<std::string> lines = readProblemsFile(folder / "incorpa.txt");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1],
+            "PROBLEMA: OS ARQUIVOS GERADOS SERIAM RECUSADOS PELA PREFEITURA PELOS SEGUINTES "
+            "MOTIVOS");
+  EXPECT_TRUE(lines[2].starts_with(
+      "Arquivo INCORPA_DIARIO_01.XML, coluna VALOR: o diário do mês não fecha: débitos "))
+      << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("SOLUÇÃO: ")) << lines[3];
+  EXPECT_FALSE(form_->Generated);
+  EXPECT_TRUE(filesIn(out).empty());
+  EXPECT_EQ(stagingTables(), std::vector<std::string>{"INCORPA_RP"});
+}
 
 TEST_F(GeneratorForm, AnErrorMidRunDropsTheStagingTablesAndKeepsWrittenFiles) {
   start();

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
 
 namespace incorpora::testing {
+
+// An edited packet makes a set by hand: the generator's control file, which names the packet as
+// it was written, no longer describes the set and goes with the edit.
+void saveEdited(const dataset::Dataset& rows, const std::filesystem::path& packet) {
+  dataset::savePacket(rows, packet);
+  std::filesystem::remove(packet.parent_path() / interchange::kControlFile);
+}
 
 void dropColumn(const std::filesystem::path& packet, const std::string& column) {
   dataset::Dataset original = dataset::loadPacket(packet);
@@ -19,7 +27,7 @@ void dropColumn(const std::filesystem::path& packet, const std::string& column) 
     copy.post();
   }
   copy.mergeChangeLog();
-  dataset::savePacket(copy, packet);
+  saveEdited(copy, packet);
 }
 
 namespace {
@@ -41,7 +49,7 @@ void rewrite(const std::filesystem::path& packet, std::vector<dataset::FieldDef>
         copy.cancel();
     }
   copy.mergeChangeLog();
-  dataset::savePacket(copy, packet);
+  saveEdited(copy, packet);
 }
 
 bool copyValues(const dataset::Dataset& from, dataset::Dataset& to) {
@@ -75,6 +83,20 @@ void duplicateRows(const std::filesystem::path& packet) {
   rewrite(packet, dataset::loadPacket(packet).fields(), copyValues, 2);
 }
 
+void duplicateFirst(const std::filesystem::path& packet,
+                    const std::function<bool(const dataset::Dataset&)>& which) {
+  bool done = false;
+  rewrite(packet, dataset::loadPacket(packet).fields(),
+          [&](const dataset::Dataset& from, dataset::Dataset& to) {
+            copyValues(from, to);
+            if (done || !which(from)) return true;
+            done = true;
+            to.post();
+            to.append();
+            return copyValues(from, to);
+          });
+}
+
 void keepRows(const std::filesystem::path& packet,
               const std::function<bool(const dataset::Dataset&)>& keep) {
   rewrite(packet, dataset::loadPacket(packet).fields(),
@@ -100,7 +122,7 @@ void setVersion(const std::filesystem::path& packet, const std::string& version)
   record.edit();
   record.setValue("VERSAO", version);
   record.post();
-  dataset::savePacket(record, packet);
+  saveEdited(record, packet);
 }
 
 }  // namespace incorpora::testing

@@ -13,6 +13,10 @@ class Dataset;
 
 namespace incorpora::testing {
 
+// Each edit removes the set's control file: the set is then one made by hand.
+
+// Writes the rows over the packet.
+void saveEdited(const dataset::Dataset& rows, const std::filesystem::path& packet);
 // Rewrites a generated packet without one of its columns, as an older generator wrote it.
 void dropColumn(const std::filesystem::path& packet, const std::string& column);
 // Rewrites every value of the columns `which` picks through `change`; a text column is widened to
@@ -22,6 +26,9 @@ void rewriteColumns(const std::filesystem::path& packet,
                     const std::function<db::Value(const db::Value&)>& change);
 // Writes every row a second time.
 void duplicateRows(const std::filesystem::path& packet);
+// Writes the first row `which` accepts a second time, right after itself.
+void duplicateFirst(const std::filesystem::path& packet,
+                    const std::function<bool(const dataset::Dataset&)>& which);
 // Keeps only the rows `keep` accepts.
 void keepRows(const std::filesystem::path& packet,
               const std::function<bool(const dataset::Dataset&)>& keep);

@@ -185,7 +185,7 @@ TEST_F(ExtraBudgetPass, ARevenueThatBecameZeroIsClearedOnARerun) {
     rows.setValue("VAREC", text::Currency{});
     rows.post();
   }
-  dataset::savePacket(rows, packet);
+  saveEdited(rows, packet);
   summary = dataset::loadPacket(packet);
 
   incorporate(1);

@@ -121,7 +121,7 @@ void unmatchedAllocation(const fs::path& files) {
     rows.setValue("DOTAC", db::Value(text::Currency::parse("1.23")));
     rows.post();
   }
-  dataset::savePacket(rows, files / "INCORPA.XML");
+  saveEdited(rows, files / "INCORPA.XML");
 }
 
 constexpr const char* kRefused = "têm problemas e não serão incorporados. Nada foi alterado.";

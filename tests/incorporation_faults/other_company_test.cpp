@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,13 +42,6 @@ Characteristics committedInJanuary(const fs::path& summary) {
   return {};
 }
 
-std::string problemsFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class OtherCompany : public RunTest {
  protected:
   // A budget allocation of the city hall's own company, of a unit no other company has.
@@ -66,8 +57,8 @@ class OtherCompany : public RunTest {
 };
 
 // A budget row and an amendment naming a unit only the city hall's own company has: nothing may
-// be booked into the city hall's books, so the settings check lists the row as missing and the
-// run is refused before any change.
+// be booked into the city hall's books, so the set's checks name both rows as another entity's
+// and the run is refused before any change.
 TEST_F(OtherCompany, ARowOnlyAnotherCompanysAllocationMatchesIsRefusedBeforeAnyChange) {
   const Characteristics other = cityHallsOwnAllocation();
   ASSERT_FALSE(other.CODLO.empty());
@@ -94,13 +85,13 @@ TEST_F(OtherCompany, ARowOnlyAnotherCompanysAllocationMatchesIsRefusedBeforeAnyC
   ProcessResult r = run("incorporar", 1);
 
   EXPECT_EQ(r.status, 1) << describe(r);
-  EXPECT_NE(r.out.find("[Incorporação cancelada!] Foram detectados alguns problemas que precisam "
-                       "ser resolvidos antes de incorporar os dados do Arquivo!"),
-            std::string::npos)
+  const std::string another = ", coluna CODLO: a unidade " + other.CODLO +
+                              " é da entidade 1 na prefeitura, não da entidade 2 deste conjunto";
+  EXPECT_NE(r.out.find("[Incorporação cancelada!] Os arquivos de incorporação"), std::string::npos)
       << describe(r);
-  EXPECT_NE(problemsFile(folder / "config.txt")
-                .find("LOCAL:" + other.CODLO + " - FUNCIONAL:" + other.CFPRO + " - CATEGORIA:"),
-            std::string::npos);
+  EXPECT_NE(r.out.find("Arquivo INCORPA.XML, linha "), std::string::npos) << describe(r);
+  EXPECT_NE(r.out.find(another), std::string::npos) << describe(r);
+  EXPECT_NE(r.out.find("Arquivo INCORPAD.XML, linha "), std::string::npos) << describe(r);
   EXPECT_EQ(dumpDifferences(before, books()), "") << describe(r);
 }
 
