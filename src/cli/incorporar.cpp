@@ -140,14 +140,13 @@ int runIncorporar(const GlobalOptions& options, const Args& args) {
         .folder = a.folder, .month = a.month, .journalOnly = a.journalOnly, .files = files};
     dataset::Dataset version;
     if (files->has(interchange::kVersionFile)) files->load(version, interchange::kVersionFile);
-    // The window asks once a file INCORPA.XML is chosen; No leaves no folder, as the window's
-    // field is emptied.
+    // The window asks once a file INCORPA.XML is chosen; No empties its field, and there is
+    // nothing left to run: the command says why and stops.
     if (files->present(interchange::kSummaryFile) &&
         !incorporation::FileSetVersionAccepted(session.ui(), version, Trim(ExeVersionText()))) {
       std::cout << "A pasta foi deixada de lado porque a versão dos arquivos não foi aceita: "
                    "nada será incorporado.\n";
-      request.folder.clear();
-      request.files = nullptr;
+      return 1;
     }
     auto month = monthOfFileSet(*files, a.month);
     if (!month) {

@@ -93,8 +93,11 @@ TEST_F(IncorporarCli, IncorporatesTheMonthAndRefusesBadInput) {
 
   CliResult otherVersion = cli("--nao incorporar --pasta '" + files + "' --mes 2");
   EXPECT_EQ(otherVersion.status, 1);
-  EXPECT_NE(otherVersion.out.find("[Atenção] Arquivo não foi encontrado no caminho \"\"!"),
+  EXPECT_NE(otherVersion.out.find("A pasta foi deixada de lado porque a versão dos arquivos não "
+                                  "foi aceita: nada será incorporado."),
             std::string::npos)
+      << otherVersion.out;
+  EXPECT_EQ(otherVersion.out.find("Arquivo não foi encontrado"), std::string::npos)
       << otherVersion.out;
 
   CliResult noFiles = cli("--sim incorporar --pasta '" + (folder / "vazia").string() + "'");
