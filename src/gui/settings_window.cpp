@@ -271,7 +271,11 @@ void SettingsWindow::fromForm() {
   btnimporta->setText(displayText(form_.btnimporta));
   LABELEMPRESA->setText(displayText(form_.LABELEMPRESA));
   FORNECEDOR->setText(displayText(form_.FORNECEDOR));
-  if (QWidget* focus = findChild<QWidget*>(QString::fromStdString(form_.ActiveControl))) {
+  // An empty name would find the first unnamed widget: the focus stays where the person left it.
+  QWidget* focus = form_.ActiveControl.empty()
+                       ? nullptr
+                       : findChild<QWidget*>(QString::fromStdString(form_.ActiveControl));
+  if (focus) {
     QSignalBlocker quiet(focus);
     focus->setFocus();
   }

@@ -70,6 +70,11 @@ void Person::actOnTop(QPointer<QWidget> window, Act act) {
     if (!window) return;
     if (QApplication::activeModalWidget() != window) return actOnTop(window, act);
     act(window);
+    // Every step ends by closing its window; one that failed half-way must not hang the test.
+    if (window && window->isVisible()) {
+      ADD_FAILURE() << window->metaObject()->className() << " left open";
+      if (auto* dialog = qobject_cast<QDialog*>(window.data())) dialog->done(QDialog::Rejected);
+    }
   });
 }
 
@@ -85,7 +90,18 @@ void DoubleClick(QWidget* widget, QPoint at) {
 void TypeInto(QWidget* edit, const QString& text) {
   Click(edit);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(edit, text);
+  for (QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClick(edit, c.toLatin1());
+    } else {  // a letter with its accent, as a keyboard layout sends it
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+void BackTo(QWidget* window) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -57,6 +57,9 @@ void Click(QWidget* widget, QPoint at = {});
 void DoubleClick(QWidget* widget, QPoint at);
 // Clicks into the edit, selects what it holds and types the text over it.
 void TypeInto(QWidget* edit, const QString& text);
+// Back from a window over it, the window takes the keyboard again, as a window manager gives it
+// (the test platform has none).
+void BackTo(QWidget* window);
 void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Opens the list with the mouse and clicks the item.
 void PickWithTheMouse(QComboBox* list, const QString& item);
