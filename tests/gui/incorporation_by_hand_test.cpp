@@ -2,6 +2,8 @@
 #include <QFileDialog>
 #include <QPrintPreviewDialog>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -58,12 +60,25 @@ class IncorporationByHand : public IncorporationTest {
       Click(screen.BitBtn1);
     });
   }
-  int incorporatedMonth() {
+  // The entity's mark and lock date, as the run leaves them: "S|2018-01-31".
+  std::string entityState() {
     auto row = db_->queryOne(
-        "SELECT MAX(EXTRACT(MONTH FROM D.DATAE)) FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA "
-        "WHERE F.EMPRESA = (SELECT EMPRESA FROM CONFIG WHERE CODLO = ?) AND D.VADEM <> 0",
+        "SELECT INCORPORADO, TRAVA FROM TABEMPRESA WHERE EMPRESA = (SELECT EMPRESA FROM CONFIG "
+        "WHERE CODLO = ?)",
         {codlo});
-    return row && !(*row)[0].isNull() ? static_cast<int>((*row)[0].asInt()) : 0;
+    if (!row) return "";
+    return ((*row)[0].isNull() ? "" : (*row)[0].asText()) + "|" +
+           ((*row)[1].isNull() ? "" : (*row)[1].asText());
+  }
+
+  // What the incorporation committed in January for the entity, as the books add it up.
+  std::string januaryCommitted() {
+    auto row = db_->queryOne(
+        "SELECT COALESCE(SUM(D.VADEM), 0) FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA "
+        "WHERE F.EMPRESA = (SELECT EMPRESA FROM CONFIG WHERE CODLO = ?) AND D.INCORPORADO IN "
+        "('P', 'A') AND EXTRACT(MONTH FROM D.DATAE) = 1",
+        {codlo});
+    return (*row)[0].asText();
   }
 
   gui::QtUi qt;
@@ -90,7 +105,7 @@ TEST_F(IncorporationByHand, AMonthPickedWithTheMouseReachesTheConfirmation) {
   Click(window->BtnGerar);
   ASSERT_FALSE(person.boxes.empty());
   EXPECT_EQ(person.boxes.front(), kConfirmFebruary);
-  EXPECT_EQ(incorporatedMonth(), 0);
+  EXPECT_EQ(januaryCommitted(), "0.00");
 }
 
 // Picked with the arrow keys and by typing its first letter on the closed list; leaving the
@@ -116,6 +131,124 @@ TEST_F(IncorporationByHand, AMonthPickedWithTheKeyboardStaysWhenTheFocusComesBac
   closesTheVerification("verificacao-sem-incorporacao.png");
   Click(window->BitBtn1);  // Ver Situação
   EXPECT_EQ(verificationsOpened.size(), 0u);
+}
+
+// The folder chosen through its dialog, the month picked with the mouse, and "Incorporar"
+// through the confirmation, the decree's question and the end box to the verification screen,
+// whose rows follow each other and whose report prints to a preview closed with "Fechar".
+TEST_F(IncorporationByHand, IncorporarGoesThroughItsBoxesToTheVerificationScreen) {
+  open();
+  person.in<QFileDialog>([this](QFileDialog& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    TypeInto(name, folderText() + "INCORPA.XML");
+    Press(name, Qt::Key_Return);
+  });
+  Click(window->ComboBox1Button);
+  BackTo(window);
+  EXPECT_EQ(window->ComboBox1->text(), folderText());
+  PickWithTheMouse(window->combomes, "Janeiro");
+  Screenshot(window, "incorporacao-inicio.png");
+
+  person.answers("até o mes de \"Janeiro\"", "Sim");
+  person.answers("Deseja incluir as alterações nesse decreto?", "Sim");
+  person.answers("FIM DA INCORPORAÇÃO DO MES DE \"Janeiro\".", "OK");
+  person.in<QPrintPreviewDialog>([](QPrintPreviewDialog& preview) {
+    Screenshot(&preview, "resumo-previa.png");
+    Press(&preview, Qt::Key_Escape);
+  });
+  person.in<gui::VerificationWindow>([this](gui::VerificationWindow& screen) {
+    EXPECT_FALSE(screen.verdict->text().isEmpty());
+    QTableWidget* left = screen.left[int(verification::Pair::Budget)];
+    QTableWidget* right = screen.right[int(verification::Pair::Budget)];
+    ASSERT_GE(left->rowCount(), 2);
+    Click(left->viewport(), left->visualItemRect(left->item(1, 0)).center());
+    EXPECT_EQ(left->currentRow(), 1);
+    int followed = right->currentRow();
+    ASSERT_GE(followed, 0);
+    EXPECT_TRUE(right->item(followed, 0)->font().bold());
+    Press(left, Qt::Key_Up);
+    EXPECT_EQ(left->currentRow(), 0);
+    EXPECT_EQ(right->item(right->currentRow(), 0)->text(), left->item(0, 0)->text());
+    Screenshot(&screen, "verificacao-apos-incorporar.png");
+    person.in<QPrintPreviewDialog>([](QPrintPreviewDialog& preview) {
+      QAction* fechar = preview.findChild<QAction*>("fechar");
+      ASSERT_NE(fechar, nullptr);
+      QToolBar* toolbar = preview.findChild<QToolBar*>();
+      Click(toolbar->widgetForAction(fechar));
+    });
+    Click(screen.btnprint);
+    Click(screen.BitBtn1);
+  });
+  Click(window->BtnGerar);
+  EXPECT_EQ(person.boxes,
+            (Lines{"[Confirma a incorporação?] Será incorporado o montante acumulado até o mes de "
+                   "\"Janeiro\"! Deseja continuar?",
+                   "[Atenção] O Decreto de Nº104 já existe na Prefeitura e nenhuma ficha, "
+                   "correspondente as alterações realizadas na Entidade, foi encontrada nesse "
+                   "decreto. Deseja incluir as alterações nesse decreto?",
+                   "[Atenção] FIM DA INCORPORAÇÃO DO MES DE \"Janeiro\"."}));
+  EXPECT_EQ(window->BtnCancelar->text().toStdString(), "Fechar");
+  EXPECT_EQ(entityState(), "S|2018-01-31");
+  EXPECT_NE(januaryCommitted(), "0.00");
+  Screenshot(window, "incorporacao-fim.png");
+
+  // Desincorporar, with its three questions.
+  PickWithTheMouse(window->combomes, "Janeiro");
+  person.answers("Deseja realmente continuar com a desincorporação?", "Sim");
+  person.answers("Deseja realmente desincorporar o mês de Janeiro?", "Sim");
+  person.answers("referente a entidade CAMARA MUNICIPAL DE VALE VERDE?", "Sim");
+  person.answers("Desincorporação efetuada com sucesso!", "OK");
+  Click(window->Button1);
+  EXPECT_EQ(januaryCommitted(), "0.00");
+}
+
+// Cancel pressed while the run goes on asks, and Yes ends the run and closes the window.
+TEST_F(IncorporationByHand, CancelDuringARunAsksAndClosesTheWindow) {
+  open();
+  TypeInto(window->ComboBox1, folderText());
+  PickWithTheMouse(window->combomes, "Janeiro");
+  person.answers("até o mes de \"Janeiro\"", "Sim");
+  // The person's click comes while the run is at its rows.
+  QTimer press;
+  press.setInterval(1);
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (!main_.incorporation->Running() || !window->BtnCancelar->isEnabled()) return;
+    press.stop();
+    Click(window->BtnCancelar);
+  });
+  press.start();
+  person.answers("Cancelar incorporação?", "Sim");
+  person.answers("Incorporação cancelada pelo usuário!", "OK");
+  person.answers("não terminou e os livros da entidade ficaram incompletos", "OK");
+  person.answers("O mês 1 ainda não foi incorporado", "OK");
+  closesTheVerification();
+  Click(window->BtnGerar);
+  EXPECT_FALSE(window->isVisible());
+  ASSERT_GE(person.boxes.size(), 3u);
+  EXPECT_EQ(person.boxes[1], "[Cancelar?] Cancelar incorporação?");
+  EXPECT_EQ(person.boxes[2], "[CANCELADA!!!] Incorporação cancelada pelo usuário!");
+}
+
+// "Situação das Entidades" shows its report, closed with "Fechar"; "Configurar" opens the
+// settings screen with the entity's row, closed with its "Fechar".
+TEST_F(IncorporationByHand, TheSituationReportAndTheSettingsOpenAndClose) {
+  open();
+  person.in<QPrintPreviewDialog>([](QPrintPreviewDialog& preview) {
+    Screenshot(&preview, "situacao-entidades.png");
+    QToolBar* toolbar = preview.findChild<QToolBar*>();
+    Click(toolbar->widgetForAction(preview.findChild<QAction*>("fechar")));
+  });
+  Click(window->btnsituacao);
+  BackTo(window);
+  person.in<gui::SettingsWindow>([this](gui::SettingsWindow& settings) {
+    EXPECT_EQ(settings.grid->rowCount(), 1);
+    EXPECT_FALSE(
+        settings.grid->findItems(QString::fromStdString(codlo), Qt::MatchExactly).isEmpty());
+    Screenshot(&settings, "configuracao-da-incorporacao.png");
+    Click(settings.BitBtn7);
+  });
+  Click(window->btnconfig);
 }
 
 }  // namespace

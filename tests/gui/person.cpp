@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <cstdlib>
 #include <filesystem>
 
@@ -57,7 +58,7 @@ void Person::look() {
     if (!step->matches(modal)) continue;
     Act act = std::move(step->act);
     steps_.erase(step);
-    actOnTop(modal, std::move(act));
+    actOnTop(modal, QThread::currentThread()->loopLevel(), std::move(act));
     return;
   }
   unexpected.push_back(box ? BoxLine(box) : modal->metaObject()->className());
@@ -65,10 +66,13 @@ void Person::look() {
 }
 
 // Later, from the event loop: what the person does may open further windows.
-void Person::actOnTop(QPointer<QWidget> window, Act act) {
-  QTimer::singleShot(5, this, [this, window, act] {
+void Person::actOnTop(QPointer<QWidget> window, int loopLevel, Act act) {
+  QTimer::singleShot(5, this, [this, window, loopLevel, act] {
     if (!window) return;
-    if (QApplication::activeModalWidget() != window) return actOnTop(window, act);
+    // On top, and not from inside a window over it that is closing: its owner goes on first.
+    if (QApplication::activeModalWidget() != window ||
+        QThread::currentThread()->loopLevel() != loopLevel)
+      return actOnTop(window, loopLevel, act);
     act(window);
     // Every step ends by closing its window; one that failed half-way must not hang the test.
     if (window && window->isVisible()) {
@@ -116,9 +120,11 @@ void PickWithTheMouse(QComboBox* list, const QString& item) {
   ASSERT_GE(row, 0) << item.toStdString();
   QPoint at = view->visualRect(list->model()->index(row, list->modelColumn())).center();
   // At a person's pace: the open list takes no click that comes as quickly as a double click.
+  // Over the item, coming from beside it: a row that opens under the pointer takes no move.
+  QTest::mouseMove(view->viewport(), at + QPoint(3, 3));
   QTest::mouseMove(view->viewport(), at);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at,
-                    QApplication::doubleClickInterval());
+                    2 * QApplication::doubleClickInterval());
 }
 
 QAbstractButton* ButtonOf(QWidget* window, const QString& text) {

@@ -45,7 +45,7 @@ class Person : public QObject {
   };
   void look();
   // Acts once the window is the one on top: a window under another modal one takes no input.
-  void actOnTop(QPointer<QWidget> window, Act act);
+  void actOnTop(QPointer<QWidget> window, int loopLevel, Act act);
 
   std::deque<Step> steps_;
   std::vector<QPointer<QWidget>> met_;
