@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <cstdlib>
@@ -135,8 +136,13 @@ QAbstractButton* ButtonOf(QWidget* window, const QString& text) {
 
 void Screenshot(QWidget* window, const std::string& name) {
   namespace fs = std::filesystem;
+  // Nothing of it off the screen.
+  QSize room = window->screen()->availableGeometry().size();
+  EXPECT_LE(window->frameGeometry().width(), room.width()) << name;
+  EXPECT_LE(window->frameGeometry().height(), room.height()) << name;
   QPixmap shot = window->grab();
-  std::vector<fs::path> folders{INCORPORA_SCREENSHOT_DIR};
+  const char* screen = std::getenv("INCORPORA_SCREEN");
+  std::vector<fs::path> folders{fs::path(INCORPORA_SCREENSHOT_DIR) / (screen ? screen : "")};
   if (const char* keep = std::getenv("INCORPORA_SCREENSHOTS"); keep && *keep)
     folders.emplace_back(keep);
   for (const fs::path& folder : folders) {
