@@ -158,7 +158,9 @@ TEST_F(IncorporationByHand, IncorporarGoesThroughItsBoxesToTheVerificationScreen
     Press(&preview, Qt::Key_Escape);
   });
   person.in<gui::VerificationWindow>([this](gui::VerificationWindow& screen) {
-    EXPECT_FALSE(screen.verdict->text().isEmpty());
+    // The month just booked agrees with its file set, group by group.
+    EXPECT_EQ(screen.verdict->text().toStdString(),
+              "Arquivo e prefeitura conferem: nenhuma diferença.");
     QTableWidget* left = screen.left[int(verification::Pair::Budget)];
     QTableWidget* right = screen.right[int(verification::Pair::Budget)];
     ASSERT_GE(left->rowCount(), 2);
