@@ -40,6 +40,7 @@ class GeneratorByHand : public InstallationTest {
   void TearDown() override {
     EXPECT_TRUE(person.done()) << "a window the test waited for did not open";
     EXPECT_EQ(person.unexpected, Lines{});
+    main_.window.reset();  // before the form it shows
     main_ = {};
     dm_.reset();
     app_.reset();
