@@ -1,5 +1,6 @@
 #include "gui/form_dialog.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace incorpora::gui {
@@ -9,6 +10,7 @@ FormDialog::FormDialog(ui::Form& form, QWidget* parent) : QDialog(parent), form_
 }
 
 void FormDialog::run(const std::function<void()>& handler) {
+  QScopedValueRollback<bool> busy(running_, true);
   toForm();
   handler();
   fromForm();

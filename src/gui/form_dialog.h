@@ -18,6 +18,9 @@ class FormDialog : public QDialog {
 
   // toForm, the handler, fromForm; closes the window when the handler set a modal result.
   void run(const std::function<void()>& handler);
+  // A handler of this window is running: what the window does to its own widgets meanwhile
+  // (pages switched, focus moved, other windows shown) is no act of the person's.
+  bool running() const { return running_; }
 
  protected:
   virtual void toForm() {}
@@ -28,6 +31,7 @@ class FormDialog : public QDialog {
  private:
   ui::Form& form_;
   bool shown_ = false;
+  bool running_ = false;
 };
 
 }  // namespace incorpora::gui

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/qt_ui.h"
@@ -35,8 +34,8 @@ GeneratorWindow::GeneratorWindow(generator::TFrmGeraArquivo& form) : form_(form)
   cmbentidade->setEditable(true);
   cmbentidade->setObjectName("cmbentidade");
   ComboBox1 = new QLineEdit;
-  auto* choose = new QToolButton;
-  choose->setText("...");
+  ComboBox1Button = new QToolButton;
+  ComboBox1Button->setText("...");
   combomes = new QComboBox;
   combomes->setMaxVisibleItems(12);
   btngerar = new QPushButton(displayText(form_.btngerar.Caption));
@@ -46,7 +45,7 @@ GeneratorWindow::GeneratorWindow(generator::TFrmGeraArquivo& form) : form_(form)
 
   auto* path = new QHBoxLayout;
   path->addWidget(ComboBox1);
-  path->addWidget(choose);
+  path->addWidget(ComboBox1Button);
   auto* fields = new QFormLayout;
   fields->addRow(cmbentidade);
   fields->addRow(QString::fromUtf8("Caminho :"), path);
@@ -69,7 +68,7 @@ GeneratorWindow::GeneratorWindow(generator::TFrmGeraArquivo& form) : form_(form)
     Bar1->setValue(form_.Bar1.Position);
     Bar1->repaint();
   };
-  connect(choose, &QToolButton::clicked, this,
+  connect(ComboBox1Button, &QToolButton::clicked, this,
           [this] { run(&generator::TFrmGeraArquivo::ComboBox1ButtonClick); });
   connect(btngerar, &QPushButton::clicked, this,
           [this] { run(&generator::TFrmGeraArquivo::btngerarClick); });

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include "generator/frm_gera_arquivo.h"
@@ -24,6 +25,7 @@ class GeneratorWindow : public QWidget {
   QLabel* Label1;
   QComboBox* cmbentidade;
   QLineEdit* ComboBox1;
+  QToolButton* ComboBox1Button;  // the folder field's chooser
   QComboBox* combomes;
   QPushButton* btngerar;
   QPushButton* btncancelar;

@@ -2,10 +2,10 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/qt_ui.h"
@@ -28,8 +28,8 @@ IncorporationWindow::IncorporationWindow(TFRMINCORPORA& form) : form_(form) {
   setWindowTitle(displayText(form_.Caption));
 
   ComboBox1 = new QLineEdit;
-  auto* choose = new QToolButton;
-  choose->setText("...");
+  ComboBox1Button = new QToolButton;
+  ComboBox1Button->setText("...");
   combomes = new QComboBox;
   combomes->setMaxVisibleItems(12);
   combomes->installEventFilter(this);
@@ -48,7 +48,7 @@ IncorporationWindow::IncorporationWindow(TFRMINCORPORA& form) : form_(form) {
 
   auto* path = new QHBoxLayout;
   path->addWidget(ComboBox1);
-  path->addWidget(choose);
+  path->addWidget(ComboBox1Button);
   auto* month = new QHBoxLayout;
   month->addWidget(combomes, 1);
   month->addWidget(BitBtn1);
@@ -80,7 +80,7 @@ IncorporationWindow::IncorporationWindow(TFRMINCORPORA& form) : form_(form) {
 
   form_.OnRepaint = [this] { showProgress(); };
   form_.OnClose = [this] { close(); };
-  connect(choose, &QToolButton::clicked, this,
+  connect(ComboBox1Button, &QToolButton::clicked, this,
           [this] { run(&TFRMINCORPORA::ComboBox1ButtonClick); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::BitBtn1Click); });
   connect(btnconfig, &QPushButton::clicked, this, [this] { run(&TFRMINCORPORA::btnconfigClick); });
@@ -124,9 +124,14 @@ QWidget* IncorporationWindow::progress() {
   return box;
 }
 
+// The month list is rebuilt when the focus enters it from another control, not when it comes
+// back from the list's own drop-down or from another window: the month just picked stays.
 bool IncorporationWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == combomes && event->type() == QEvent::FocusIn && !form_.Running())
-    run(&TFRMINCORPORA::combomesEnter);
+  if (watched == combomes && event->type() == QEvent::FocusIn && !form_.Running()) {
+    Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+      run(&TFRMINCORPORA::combomesEnter);
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 #include <vector>
 
@@ -25,6 +26,7 @@ class IncorporationWindow : public QWidget {
 
   QPlainTextEdit* Memo2;
   QLineEdit* ComboBox1;
+  QToolButton* ComboBox1Button;  // the folder field's chooser
   QComboBox* combomes;
   QPushButton* BitBtn1;
   // BAR3, Bar1, BAR2, BAR4, BAR5 from top to bottom, with their labels.

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "common/frm_open_diretorio.h"
 #include "gui/directory_chooser_dialog.h"
 #include "gui/form_dialog.h"
+#include "gui/report_preview.h"
 #include "gui/report_renderer.h"
 #include "gui/wait_window.h"
 
@@ -185,22 +184,12 @@ void QtUi::previewReport(const report::Document& document) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromStdString(document.title));
   QtReportRenderer::setUpPage(document, printer);
-  QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-  preview.setWindowTitle(displayText(document.title));
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [&document](QPrinter* target) { QtReportRenderer::paint(document, *target); });
-  if (auto* view = preview.findChild<QPrintPreviewWidget*>()) {
-    if (document.previewPageWidth) {
-      view->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    } else {
-      view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-      view->setZoomFactor(document.previewZoomPercent / 100.0);
-    }
-  }
-  // Maximised also where no window manager honours the request.
+  ReportPreview preview(document, &printer, QApplication::activeWindow());
+  // Maximised also where no window manager honours the request; shown by exec alone, so that it
+  // is modal: the windows behind it take no clicks while it waits.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     preview.setGeometry(screen->availableGeometry());
-  preview.showMaximized();
+  preview.setWindowState(Qt::WindowMaximized);
   preview.exec();
 }
 

@@ -1,10 +1,12 @@
 #include "gui/settings_window.h"
 
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "gui/dataset_table.h"
 #include "gui/qt_ui.h"
@@ -81,13 +83,23 @@ QLineEdit* SettingsWindow::edit(const char* name, const std::string& column,
                                 void (TFRMCONFIG::*exit)()) {
   auto* e = new QLineEdit;
   e->setObjectName(name);
-  columns_[e] = column;
-  connect(e, &QLineEdit::editingFinished, this, [this, e, column, exit] {
-    run([this, e, column, exit] {
-      if (form_.SetField(column, e->text().toStdString()) && exit) (form_.*exit)();
-    });
+  edits_[e] = {column, exit};
+  e->installEventFilter(this);
+  // Enter, or leaving after a change; what eventFilter did on the way out is not done twice.
+  connect(e, &QLineEdit::editingFinished, this, [this, e] {
+    if (std::exchange(justLeft_, nullptr) == e || running()) return;
+    left(e);
   });
   return e;
+}
+
+void SettingsWindow::left(QLineEdit* e) {
+  DataEdit edit = edits_.at(e);
+  leaving_ = e;
+  run([this, e, edit] {
+    leaving_ = nullptr;
+    if (form_.SetField(edit.column, e->text().toStdString()) && edit.exit) (form_.*edit.exit)();
+  });
 }
 
 QToolButton* SettingsWindow::lookupButton(const char* name, const char* hint,
@@ -193,13 +205,23 @@ QWidget* SettingsWindow::entryPage() {
   layout->addWidget(accountGroup());
   layout->addStretch();
   layout->addLayout(buttons);
-  // Enter and the arrows move between these edits.
-  for (QLineEdit* e : {dblocal, dbnome, dbconta}) e->installEventFilter(this);
   return page;
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
+  auto* e = qobject_cast<QLineEdit*>(watched);
+  if (!e || !edits_.contains(e)) return FormDialog::eventFilter(watched, event);
+  // Leaving for another control of this window, not for a box or another window.
+  if (event->type() == QEvent::FocusIn && justLeft_ == e) justLeft_ = nullptr;
+  if (event->type() == QEvent::FocusOut && !running()) {
+    Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      left(e);
+      justLeft_ = e;
+    }
+  }
+  // Enter and the arrows move between these edits.
+  if (event->type() == QEvent::KeyPress && (e == dblocal || e == dbnome || e == dbconta)) {
     int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
       focusNextChild();
@@ -226,9 +248,9 @@ void SettingsWindow::toForm() {
   if (form_.PAGINA == "LISTA") selectCurrent(grid, form_.QLocal);
   if (form_.QLocal.state() == dataset::DatasetState::Browse) return;
   // Text typed but not yet left behind.
-  for (const auto& [e, column] : columns_)
-    if (e->text().toStdString() != form_.FieldText(column))
-      form_.SetField(column, e->text().toStdString());
+  for (const auto& [e, edit] : edits_)
+    if (e != leaving_ && e->text().toStdString() != form_.FieldText(edit.column))
+      form_.SetField(edit.column, e->text().toStdString());
 }
 
 void SettingsWindow::fromForm() {
@@ -244,15 +266,16 @@ void SettingsWindow::fromForm() {
               {"FORNECEDOR", "CODIF"},
               {"CONTA", "CONTA"},
               {"DETALH. CÓD.", "CONTAD"}});
-  for (const auto& [e, column] : columns_) {
-    QSignalBlocker quiet(e);
-    e->setText(displayText(form_.FieldText(column)));
-  }
+  for (const auto& [e, edit] : edits_) e->setText(displayText(form_.FieldText(edit.column)));
   EdContaD->setText(QString::fromStdString(form_.FieldText("CONTAD")));
   btnimporta->setText(displayText(form_.btnimporta));
   LABELEMPRESA->setText(displayText(form_.LABELEMPRESA));
   FORNECEDOR->setText(displayText(form_.FORNECEDOR));
-  if (QWidget* focus = findChild<QWidget*>(QString::fromStdString(form_.ActiveControl))) {
+  // An empty name would find the first unnamed widget: the focus stays where the person left it.
+  QWidget* focus = form_.ActiveControl.empty()
+                       ? nullptr
+                       : findChild<QWidget*>(QString::fromStdString(form_.ActiveControl));
+  if (focus) {
     QSignalBlocker quiet(focus);
     focus->setFocus();
   }

@@ -63,8 +63,17 @@ class SettingsWindow : public FormDialog {
                             void (settings::TFRMCONFIG::*click)());
   QPushButton* button(const char* caption, void (settings::TFRMCONFIG::*click)());
 
+  // The person leaves a data edit: its text goes into the row and its check runs.
+  void left(QLineEdit* edit);
+
+  struct DataEdit {
+    std::string column;
+    void (settings::TFRMCONFIG::*exit)();  // the check on leaving it, if any
+  };
   settings::TFRMCONFIG& form_;
-  std::map<QLineEdit*, std::string> columns_;  // each data edit's column
+  std::map<QLineEdit*, DataEdit> edits_;
+  QLineEdit* leaving_ = nullptr;   // the edit whose text left() puts into the row itself
+  QLineEdit* justLeft_ = nullptr;  // the edit left() ran for as the focus went out of it
 };
 
 }  // namespace incorpora::gui

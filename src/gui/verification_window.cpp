@@ -1,7 +1,9 @@
 #include "gui/verification_window.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "gui/dataset_table.h"
@@ -122,7 +124,11 @@ VerificationWindow::VerificationWindow(verification::TFrmChekInc& form, QWidget*
   bottom->addWidget(btnprint);
   bottom->addWidget(BitBtn1);
   layout->addLayout(bottom);
-  resize(1440, 860);
+  // As large as it was drawn, and never larger than the screen: on a laptop the grids scroll.
+  QSize size(1440, 860);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+  resize(size);
 }
 
 QWidget* VerificationWindow::pairRow(Pair pair) {

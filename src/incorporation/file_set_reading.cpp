@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -47,8 +48,12 @@ void TFRMINCORPORA::combomesEnter() {
   folder.load(summary, interchange::kSummaryFile, {}, "MES");
   summary.last();
   SelectedMonth = summary.isEmpty() ? 0 : static_cast<int>(summary.value("MES").asInt());
+  std::string picked = combomes.Text();
   combomes.Items.assign(MonthNames.begin(), MonthNames.begin() + std::clamp(SelectedMonth, 0, 12));
-  combomes.ItemIndex = -1;
+  // The person's month stays picked while the file set still has it.
+  auto kept = std::find(combomes.Items.begin(), combomes.Items.end(), picked);
+  combomes.ItemIndex =
+      kept == combomes.Items.end() ? -1 : static_cast<int>(kept - combomes.Items.begin());
   combomes.Enabled = true;
 }
 
