@@ -60,11 +60,11 @@ void commitAndExecute(Books& books, const Commitment& base, Random& random, int 
   }
 }
 
+}  // namespace
+
 std::string detailed(const std::string& elementCatec, const char* subdivision) {
   return elementCatec.substr(0, 10) + subdivision;
 }
-
-}  // namespace
 
 Sizes sizesOf(ScenarioSize size) {
   switch (size) {

@@ -42,6 +42,8 @@ void describeEntityBooks(Books& entity, const EntityProfile& profile, const Size
 void describeFurtherEntities(Scenario& scenario);
 
 // The movements of the entity's year (describe_execution.cpp).
+// A commitment's category: its allocation's element with a subdivision.
+std::string detailed(const std::string& elementCatec, const char* subdivision);
 // One allocation's commitments over the year, each with its liquidation, payment and annulment
 // as chance has it, keyed after the books' last commitment.
 void describeAllocationExecution(Books& books, const Allocation& allocation, int commitments,

@@ -22,10 +22,6 @@ int nextKey(const Books& books) {
   return last + 1;
 }
 
-std::string withSubdivision(const std::string& catec, const char* subdivision) {
-  return catec.substr(0, 10) + subdivision;
-}
-
 // Month by month a commitment paid in full on a class of its own (subdivision 07 in odd
 // months, 08 in even ones), part of whose payment and liquidation the next month reverses: the
 // class then moves only by the reversal, and its month amounts are negative. Amounts stay
@@ -39,7 +35,7 @@ void describeReversals(Books& books, int year, Random& random) {
     commitment.pkemp = nextKey(books);
     commitment.ficha = allocation.ficha;
     commitment.date = Date{year, month, 5};
-    commitment.catec = withSubdivision(allocation.catec, month % 2 ? "07" : "08");
+    commitment.catec = detailed(allocation.catec, month % 2 ? "07" : "08");
     const std::int64_t amount = allocation.budget.toScaled(2) / 100 * random.between(50, 100) / 100;
     commitment.amount = cents(amount);
     commitment.supplier = 2;
@@ -94,7 +90,7 @@ void describeCarriedOverReturn(Books& books, int year, Random& random) {
   first.pkemp = nextKey(books);
   first.ficha = carried->ficha;
   first.date = Date{year - 1, 11, 20};
-  first.catec = withSubdivision(origin.catec, "05");
+  first.catec = detailed(origin.catec, "05");
   first.amount = cents(random.between(1'000, 20'000) * 100);
   first.supplier = 2;
   first.yearOfOrigin = std::to_string(year - 1);
