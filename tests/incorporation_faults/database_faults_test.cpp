@@ -27,30 +27,6 @@ std::size_t count(const std::string& text, const std::string& part) {
 // Runs stopped by the database: what the person reads, and the books a run again leaves.
 class DatabaseFault : public RunTest {
  protected:
-  // The form of this process, as the program shows it, over the city hall's database.
-  void openForm(int month) {
-    ui.setStandingAnswer(ui::Answer::Yes);
-    dm_ = app::CreateDataModule(application());
-    form_ = std::make_unique<incorporation::TFRMINCORPORA>(*dm_, ui);
-    form_->Stages = std::make_shared<incorporation::BookedStages>(*dm_, ui);
-    form_->OnClose = [] {};
-    form_->FormShow();
-    form_->ComboBox1 = files;
-    chooseMonth(month);
-  }
-  // The form's "&Incorporar", with what escapes it handled as the program does.
-  void incorporate() {
-    try {
-      form_->btngerarClick();
-    } catch (...) {
-      application().HandleException(std::current_exception());
-    }
-  }
-  std::string shown() const {
-    std::string out;
-    for (const std::string& line : ui.lines()) out += line + "\n";
-    return out;
-  }
   std::int64_t pageSize() const {
     db::Connection cityHall(clientLibrary(), embedded(yearlyDatabaseFile()));
     return (*cityHall.queryOne("SELECT MON$PAGE_SIZE FROM MON$DATABASE"))[0].asInt();

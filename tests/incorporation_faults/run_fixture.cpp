@@ -1,7 +1,11 @@
 #include "incorporation_faults/run_fixture.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 
+#include "app/startup.h"
+#include "incorporation/booked_stages.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {
@@ -53,6 +57,31 @@ void RunTest::restore(const std::string& name) const {
 std::string describe(const ProcessResult& r) {
   return "status " + std::to_string(r.status) + ", sinal " + std::to_string(r.signal) + "\n" +
          r.out + r.err;
+}
+
+void RunTest::openForm(int month) {
+  ui.setStandingAnswer(ui::Answer::Yes);
+  dm_ = app::CreateDataModule(application());
+  form_ = std::make_unique<incorporation::TFRMINCORPORA>(*dm_, ui);
+  form_->Stages = std::make_shared<incorporation::BookedStages>(*dm_, ui);
+  form_->OnClose = [] {};
+  form_->FormShow();
+  form_->ComboBox1 = files;
+  chooseMonth(month);
+}
+
+void RunTest::incorporate() {
+  try {
+    form_->btngerarClick();
+  } catch (...) {
+    application().HandleException(std::current_exception());
+  }
+}
+
+std::string RunTest::shown() const {
+  std::string out;
+  for (const std::string& line : ui.lines()) out += line + "\n";
+  return out;
 }
 
 }  // namespace incorpora::testing

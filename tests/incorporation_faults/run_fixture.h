@@ -24,6 +24,14 @@ class RunTest : public IncorporationTest {
   BooksDump books() const;
   BooksDump booksOfOtherCompanies() const;
 
+  // The incorporation form of this process, connected as the program starts, on month `month`,
+  // every question answered Yes.
+  void openForm(int month);
+  // The form's "&Incorporar", with what escapes it handled as the program does.
+  void incorporate();
+  // What the form showed, a line each.
+  std::string shown() const;
+
   // Saves the city hall's database under a name, and puts a saved one back.
   void save(const std::string& name) const;
   void restore(const std::string& name) const;

@@ -63,32 +63,6 @@ class ServerRun : public RunTest {
     return alone;
   }
 
-  // The incorporation form of this process, connected as the program starts, on month `month`.
-  void openForm(int month) {
-    ui.setStandingAnswer(ui::Answer::Yes);
-    dm_ = app::CreateDataModule(application());
-    ASSERT_TRUE(dm_->Conexao.Params.database.starts_with(server_->host() + ":"));
-    form_ = std::make_unique<incorporation::TFRMINCORPORA>(*dm_, ui);
-    form_->Stages = std::make_shared<incorporation::BookedStages>(*dm_, ui);
-    form_->OnClose = [] {};
-    form_->FormShow();
-    form_->ComboBox1 = files;
-    chooseMonth(month);
-  }
-  // The form's "&Incorporar", with what escapes it handled as the program does.
-  void incorporate() {
-    try {
-      form_->btngerarClick();
-    } catch (...) {
-      application().HandleException(std::current_exception());
-    }
-  }
-  std::string shown() const {
-    std::string out;
-    for (const std::string& line : ui.lines()) out += line + "\n";
-    return out;
-  }
-
   static std::unique_ptr<FirebirdServer> server_;
   static std::string whyNot_;
 };
@@ -112,6 +86,7 @@ TEST_F(ServerRun, AMonthOverTheServerBooksWhatTheEmbeddedRunBooks) {
 
 TEST_F(ServerRun, ASecondIncorporationOfTheEntityIsRefusedAtOnceAndChangesNothing) {
   openForm(1);
+  ASSERT_TRUE(dm_->Conexao.Params.database.starts_with(server_->host() + ":"));
   ProcessResult second;
   ui.onProcessEvents([&](int n) {
     if (n == 1) second = run("incorporar", 1);
@@ -146,6 +121,7 @@ TEST_F(ServerRun, WhileTheEntityIsClaimedNoRunOfItStarts) {
 
 TEST_F(ServerRun, TheServerStoppedInARunGivesAClearMessageAndARerunTheRightBooks) {
   openForm(1);
+  ASSERT_TRUE(dm_->Conexao.Params.database.starts_with(server_->host() + ":"));
   ui.onProcessEvents([&](int n) {
     if (n == 5) server_->stop();
   });
