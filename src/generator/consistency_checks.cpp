@@ -1,14 +1,14 @@
 #include "generator/consistency_checks.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
+#include "generator/allocation_months.h"
 #include "platform/text/number_format.h"
 
 namespace incorpora::generator {
 namespace {
-
-std::string money(const db::Value& v) { return text::formatFloat("#,0.00", v.asCurrency()); }
 
 // Rows of a query, each with its own finding line; nothing when the query returns no row.
 void addFinding(Findings& out, db::ResultSet rows, const std::string& problem,
@@ -97,57 +97,69 @@ void unpairedExtras(db::Connection& db, Findings& out) {
       "PATRIMONIAL PARA ELA.");
 }
 
-constexpr const char* kNegativeBalance =
-    "SELECT a.ficha,SUM(DOTAC)+SUM(ALTDO)-SUM(EMPATUAL)SALDO FROM DESPESA_NIVEL(?,?) A  GROUP BY "
-    "A.FICHA HAVING CAST(SUM(DOTAC)+SUM(ALTDO)-SUM(EMPATUAL) AS NUMERIC(14,2))<0";
-constexpr const char* kLiquidatedAboveCommitted =
-    "SELECT a.ficha,SUM(EMPATUAL) VADEM,SUM(LIQATUAL) VALIQ, SUM(PAGOATUAL) VAPAG FROM "
-    "DESPESA_NIVEL(?,?) A  GROUP BY A.FICHA HAVING CAST(SUM(EMPATUAL)-SUM(LIQATUAL) AS "
-    "NUMERIC(14,2))<0";
-constexpr const char* kPaidAboveLiquidated =
-    "SELECT a.ficha,SUM(EMPATUAL) VADEM,SUM(LIQATUAL) VALIQ, SUM(PAGOATUAL) VAPAG FROM "
-    "DESPESA_NIVEL(?,?) A  GROUP BY A.FICHA HAVING CAST(SUM(LIQATUAL)-SUM(PAGOATUAL) AS "
-    "NUMERIC(14,2))<0";
+// An allocation's amounts accumulated from 1 January to a month's end.
+struct Balance {
+  std::int64_t ficha = 0;
+  text::Currency available;  // budget plus amendments less commitments
+  text::Currency committed;
+  text::Currency liquidated;
+  text::Currency paid;
+};
 
-void monthBalances(db::Connection& db, int year, int month, Findings& out) {
-  text::Date ini{year, 1, 1};
-  text::Date fim{year, month, text::Date::daysInMonth(year, month)};
+std::string money(text::Currency amount) { return text::formatFloat("#,0.00", amount); }
+
+// The lines of the allocations breaking a rule; nothing when none does.
+void addFinding(Findings& out, const std::vector<Balance>& balances,
+                const std::function<bool(const Balance&)>& breaks, const std::string& problem,
+                const std::function<std::string(const Balance&)>& line,
+                const std::vector<std::string>& closing) {
+  auto first = std::find_if(balances.begin(), balances.end(), breaks);
+  if (first == balances.end()) return;
+  out.push_back("");
+  out.push_back(problem);
+  for (auto b = first; b != balances.end(); ++b)
+    if (breaks(*b)) out.push_back(line(*b));
+  out.insert(out.end(), closing.begin(), closing.end());
+}
+
+void monthBalances(const std::vector<Balance>& balances, int year, int month, Findings& out) {
   std::string p = std::to_string(month);
-  std::string fimText = fim.dmy('.');
-  addFinding(out, db.query(kNegativeBalance, {ini, fim}),
-             "PROBLEMA: AS SEGUINTES FICHAS DE DESPESA ESTÃO COM SEU SALDO NEGATIVO NO FINAL DO "
-             "MÊS " +
-                 p,
-             [](const db::Row& r) {
-               return "FICHA:" + r["FICHA"].asText() + " - SALDO=" + money(r["SALDO"]);
-             },
-             {"FATO GERADOR: ESSE PROBLEMA GERALMENTE OCORRE QUANDO SE ALTERA DATAS DE DECRETOS "
-              "FEITOS DENTRO DO MÊS E DEPOIS ALTERADOS PARA MESES SEGUINTES",
-              "SOLUÇÃO: TIRE O BALANCETE DA DESPESA ATÉ " + fimText + " E ANALISE A SITUAÇÃO"});
-  addFinding(out, db.query(kLiquidatedAboveCommitted, {ini, fim}),
-             "PROBLEMA: AS SEGUINTES FICHAS DE DESPESA ESTÃO COM O VALOR ACUMULADO LIQUIDADO "
-             "MAIOR QUE O EMPENHADO ACUMULADO NO FINAL DO MÊS " +
-                 p,
-             [](const db::Row& r) {
-               return "FICHA:" + r["FICHA"].asText() + " - EMPENHADO=" + money(r["VADEM"]) +
-                      " - LIQUIDADO=" + money(r["VALIQ"]);
-             },
-             {"FATO GERADOR: ESSE PROBLEMA GERALMENTE OCORRE QUANDO A DATA DE LIQUIDAÇÃO É MENOR "
-              "QUE A DATA DO EMPENHO",
-              "SOLUÇÃO: TIRE A SITUAÇÃO DO EMPENHO DA FICHA ATÉ " + fimText +
-                  " E ANALISE QUAL O EMPENHO ESTÁ COM O VALOR LIQUIDADO MAIOR QUE O EMPENHADO"});
-  addFinding(out, db.query(kPaidAboveLiquidated, {ini, fim}),
-             "PROBLEMA: AS SEGUINTES FICHAS DE DESPESA ESTÃO COM O VALOR ACUMULADO PAGO MAIOR "
-             "QUE O LIQUIDADO ACUMULADO NO FINAL DO MÊS " +
-                 p,
-             [](const db::Row& r) {
-               return "FICHA:" + r["FICHA"].asText() + " - LIQUIDADO=" + money(r["VALIQ"]) +
-                      " - PAGO=" + money(r["VAPAG"]);
-             },
-             {"FATO GERADOR: ESSE PROBLEMA GERALMENTE OCORRE QUANDO A DATA DE PAGAMENTO É MENOR "
-              "QUE A DATA DA LIQUIDAÇÃO",
-              "SOLUÇÃO: TIRE A SITUAÇÃO DO EMPENHO DA FICHA ATÉ " + fimText +
-                  " E ANALISE QUAL O EMPENHO ESTÁ COM O VALOR PAGO MAIOR QUE O LIQUIDADO"});
+  std::string fimText = text::Date{year, month, text::Date::daysInMonth(year, month)}.dmy('.');
+  addFinding(
+      out, balances, [](const Balance& b) { return b.available < text::Currency(); },
+      "PROBLEMA: AS SEGUINTES FICHAS DE DESPESA ESTÃO COM SEU SALDO NEGATIVO NO FINAL DO MÊS " + p,
+      [](const Balance& b) {
+        return "FICHA:" + std::to_string(b.ficha) + " - SALDO=" + money(b.available);
+      },
+      {"FATO GERADOR: ESSE PROBLEMA GERALMENTE OCORRE QUANDO SE ALTERA DATAS DE DECRETOS "
+       "FEITOS DENTRO DO MÊS E DEPOIS ALTERADOS PARA MESES SEGUINTES",
+       "SOLUÇÃO: TIRE O BALANCETE DA DESPESA ATÉ " + fimText + " E ANALISE A SITUAÇÃO"});
+  addFinding(
+      out, balances, [](const Balance& b) { return b.committed < b.liquidated; },
+      "PROBLEMA: AS SEGUINTES FICHAS DE DESPESA ESTÃO COM O VALOR ACUMULADO LIQUIDADO "
+      "MAIOR QUE O EMPENHADO ACUMULADO NO FINAL DO MÊS " +
+          p,
+      [](const Balance& b) {
+        return "FICHA:" + std::to_string(b.ficha) + " - EMPENHADO=" + money(b.committed) +
+               " - LIQUIDADO=" + money(b.liquidated);
+      },
+      {"FATO GERADOR: ESSE PROBLEMA GERALMENTE OCORRE QUANDO A DATA DE LIQUIDAÇÃO É MENOR "
+       "QUE A DATA DO EMPENHO",
+       "SOLUÇÃO: TIRE A SITUAÇÃO DO EMPENHO DA FICHA ATÉ " + fimText +
+           " E ANALISE QUAL O EMPENHO ESTÁ COM O VALOR LIQUIDADO MAIOR QUE O EMPENHADO"});
+  addFinding(
+      out, balances, [](const Balance& b) { return b.liquidated < b.paid; },
+      "PROBLEMA: AS SEGUINTES FICHAS DE DESPESA ESTÃO COM O VALOR ACUMULADO PAGO MAIOR "
+      "QUE O LIQUIDADO ACUMULADO NO FINAL DO MÊS " +
+          p,
+      [](const Balance& b) {
+        return "FICHA:" + std::to_string(b.ficha) + " - LIQUIDADO=" + money(b.liquidated) +
+               " - PAGO=" + money(b.paid);
+      },
+      {"FATO GERADOR: ESSE PROBLEMA GERALMENTE OCORRE QUANDO A DATA DE PAGAMENTO É MENOR "
+       "QUE A DATA DA LIQUIDAÇÃO",
+       "SOLUÇÃO: TIRE A SITUAÇÃO DO EMPENHO DA FICHA ATÉ " + fimText +
+           " E ANALISE QUAL O EMPENHO ESTÁ COM O VALOR PAGO MAIOR QUE O LIQUIDADO"});
 }
 
 }  // namespace
@@ -160,8 +172,24 @@ Findings patrimonialCodeFindings(db::Connection& db) {
 }
 
 Findings monthlyBalanceFindings(db::Connection& db, int year, int months) {
+  auto allocations = allocationMonths(db, year, months);
+  // In FICHA order, as the rows of a grouping by FICHA come.
+  std::vector<Balance> balances;
+  for (const auto& [ficha, allocation] : allocations)
+    balances.push_back({ficha, allocation.budget, {}, {}, {}});
   Findings out;
-  for (int month = 1; month <= months; ++month) monthBalances(db, year, month, out);
+  for (int month = 1; month <= months; ++month) {
+    std::size_t i = 0;
+    for (const auto& [ficha, allocation] : allocations) {
+      const MonthMovements& moved = allocation.months[month - 1];
+      Balance& b = balances[i++];
+      b.available += moved.amended - moved.committed;
+      b.committed += moved.committed;
+      b.liquidated += moved.liquidated;
+      b.paid += moved.paid;
+    }
+    monthBalances(balances, year, month, out);
+  }
   return out;
 }
 
