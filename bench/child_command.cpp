@@ -23,11 +23,9 @@ constexpr const char* kChildFlag = "--processo-filho";
 int runCommand(const std::string& name, const cli::GlobalOptions& home, const cli::Args& args) {
   static const std::map<std::string,
                         std::function<int(const cli::GlobalOptions&, const cli::Args&)>>
-      commands = {{"incorporar", cli::runIncorporar},
-                  {"verificar", cli::runVerificar},
-                  {"desincorporar", cli::runDesincorporar},
-                  {"gerar", cli::runGerar},
-                  {"configurar", cli::runConfigurar}};
+      commands = {{"incorporar", cli::runIncorporar},       {"verificar", cli::runVerificar},
+                  {"desincorporar", cli::runDesincorporar}, {"gerar", cli::runGerar},
+                  {"configurar", cli::runConfigurar},       {"situacao", cli::runSituacao}};
   return commands.at(name)(home, args);
 }
 

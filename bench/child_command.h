@@ -9,8 +9,8 @@
 
 namespace incorpora::bench {
 
-// A command of incorpora-cli (incorporar, verificar, desincorporar, gerar, configurar) with the
-// answer "sim" to every question, its transcript going to a file.
+// A command of incorpora-cli (incorporar, verificar, desincorporar, gerar, configurar, situacao)
+// with the answer "sim" to every question, its transcript going to a file.
 struct Command {
   std::string name;
   std::string home;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "generation_bound.h"
 #include "generator/amendments_fill.h"
 #include "generator/file_set_export.h"
 #include "generator/month_fill.h"
@@ -85,33 +86,6 @@ void buildEntity(bool large, const fs::path& file, const std::string& library) {
 
 long long count(db::Connection& db, const std::string& sql) {
   return static_cast<long long>((*db.queryOne(sql))[0].asInt());
-}
-
-// One pass over the year: every movement the months sum, grouped by allocation (or revenue
-// code) and month.
-double onePass(db::Connection& db, int year) {
-  const text::Date end{year, 12, 31};
-  const char* passes[] = {
-      "SELECT DESPES.FICHA, DESPES.CATEC, EXTRACT(MONTH FROM DESPES.DATAE), SUM(DESPES.VADEM) "
-      "FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA WHERE DESPES.DATAE <= ? "
-      "GROUP BY 1, 2, 3",
-      "SELECT DESPES.FICHA, DESPES.CATEC, EXTRACT(MONTH FROM VIEWLIQ.DATAE), SUM(VIEWLIQ.VADEM) "
-      "FROM VIEWLIQ INNER JOIN DESPES ON DESPES.PKEMP = VIEWLIQ.PKEMP INNER JOIN DESDIS ON "
-      "DESDIS.FICHA = DESPES.FICHA WHERE VIEWLIQ.DATAE <= ? AND DESDIS.EXTRA = 'N' GROUP BY 1, 2, "
-      "3",
-      "SELECT DESPES.FICHA, DESPES.CATEC, EXTRACT(MONTH FROM VIEWVAPAG.DTPAG), "
-      "SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES ON DESPES.PKEMP = VIEWVAPAG.PKEMP "
-      "INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA WHERE VIEWVAPAG.DTPAG <= ? GROUP BY 1, 2, "
-      "3",
-      "SELECT RECDIS.CODRE, EXTRACT(MONTH FROM RECEIT.DTLAN), SUM(RECEIT.VAREC) FROM RECEIT LEFT "
-      "JOIN RECDIS ON RECDIS.FICHA = RECEIT.FICHA WHERE RECDIS.FICHA > 0 AND RECEIT.DTLAN <= ? "
-      "GROUP BY 1, 2",
-  };
-  auto start = Clock::now();
-  for (const char* sql : passes)
-    for (auto rs = db.query(sql, {end}); rs.next();) {
-    }
-  return secondsSince(start);
 }
 
 // Writes the staging rows the twelve months wrote, again, into tables of the same shape.
@@ -188,7 +162,7 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.2f s  (INCORPA.XML %.1f MB)\n", "export of the file set",
               secondsSince(start), fs::file_size(files / "INCORPA.XML") / 1048576.0);
 
-  double pass = onePass(*db, year);
+  double pass = bench::onePassOverTheYear(*db, year);
   double writing = writeAgain(*db);
   std::printf("%-28s %8.2f s\n", "one pass over the year", pass);
   std::printf("%-28s %8.2f s\n", "writing the staging rows", writing);

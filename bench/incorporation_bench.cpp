@@ -25,10 +25,19 @@
 // (the whole cost, the commit's write of the lock's page included, but within the noise of two
 // bound runs), and, in brackets, the time inside the lift's own statements.
 //
+// The generation: `gerar` of months 1 and 12 at the entity, each against its bound (one pass over
+// the year's movements, the set's summary rows written into tables of their shape and its packets
+// written again, measured on the entity's database after the command).
+//
+// Every command of a road, the situation of the entities included, closes in one table per city
+// hall: time, peak memory, bound and ratio where a bound is defined; then the ten-times city hall
+// against the large one, command by command.
+//
 // Beside each transcript: TRANSCRIPT.numeros (the figures) and TRANSCRIPT.textos (the texts the
 // command ran most often, with their executions).
 //
-// Usage: bench_incorporation FOLDER
+// Usage: bench_incorporation FOLDER [gerar|incorporar]
+//   gerar: the generation only; incorporar: the roads only.
 //   FOLDER keeps the built installations, the twelve file sets and the configured city halls: a
 //   re-run reuses them (building takes several minutes). Each road starts from the city hall as
 //   it was built and configured.
@@ -40,6 +49,7 @@
 #include <vector>
 
 #include "child_command.h"
+#include "generation_bound.h"
 #include "interchange/file_set.h"
 #include "month_bound.h"
 #include "platform/dataset/packet.h"
@@ -145,6 +155,39 @@ void generateOnce(const fs::path& folder) {
   }
 }
 
+struct Generation {
+  int month = 0;
+  CommandFigures run;
+  bench::GenerationBound bound;
+};
+
+// `gerar` of the month into a folder of its own, then its bound on the entity's database.
+Generation measureGeneration(const fs::path& folder, int month) {
+  fs::path entity = folder / kCityHalls[0].name / "entidade";
+  fs::path files = folder / "medida" / twoDigits(month);
+  fs::remove_all(files);
+  fs::create_directories(files);
+  fs::path transcript = folder / "medida" / ("gerar-" + twoDigits(month) + ".txt");
+  Generation g{month,
+               run("gerar", entity,
+                   {"--mes", std::to_string(month), "--destino", asFolder(files), "--relatorios",
+                    (folder / "medida" / "relatorios").string()},
+                   transcript),
+               {}};
+  require(g.run, "gerar", transcript);
+  db::Connection conn(kClientLibrary, embedded(yearlyDatabase(entity)));
+  g.bound = bench::generationBound(conn, kYear, files);
+  return g;
+}
+
+void printGeneration(const Generation& g) {
+  std::printf(
+      "gerar month %2d: %6.1f s  peak %4ld MB  bound %5.1f s (pass %.1f, rows %.1f, packets "
+      "%.1f)  ratio %.2fx  exit %d\n",
+      g.month, g.run.seconds, g.run.peakMb, g.bound.seconds(), g.bound.pass, g.bound.rows,
+      g.bound.packets, g.run.seconds / g.bound.seconds(), g.run.status);
+}
+
 void configureOnce(const fs::path& folder, const CityHall& cityHall) {
   fs::path dir = folder / cityHall.name;
   if (fs::exists(dir / "pronto")) return;
@@ -247,6 +290,7 @@ struct Road {
   std::vector<Month> months;
   CommandFigures verified;
   CommandFigures undone;
+  CommandFigures situation;
 };
 
 void printCommand(const char* what, const CommandFigures& f) {
@@ -282,11 +326,33 @@ Road travel(const fs::path& folder, const CityHall& cityHall) {
   }
   std::vector<std::string> december = {"--pasta", asFolder(monthFiles(folder, 12)), "--mes", "12"};
   road.verified = run("verificar", home, december, transcripts / "verificar-12.txt");
+  road.situation = run("situacao", home,
+                       {"--pasta", std::to_string(kEntity) + "=" + asFolder(monthFiles(folder, 12)),
+                        "--relatorios", (transcripts / "relatorios-situacao").string()},
+                       transcripts / "situacao.txt");
   road.undone = run("desincorporar", home, december, transcripts / "desincorporar-12.txt");
   printCommand("verify 12", road.verified);
+  printCommand("situation", road.situation);
   printCommand("de-incorporate", road.undone);
   std::printf("  transcripts in %s\n", transcripts.c_str());
   return road;
+}
+
+// One line per command as a person runs it.
+void printCommands(const char* cityHall, const Road& road) {
+  std::printf("\ncommands at the %s city hall:\n", cityHall);
+  std::printf("  %-16s %8s %8s %8s %7s\n", "command", "time", "peak MB", "bound", "ratio");
+  for (const Month& m : road.months)
+    std::printf("  incorporar %-5d %7.1fs %8ld %7.1fs %6.1fx\n", m.month, m.run.seconds,
+                m.run.peakMb, m.bound.seconds, m.run.seconds / m.bound.seconds);
+  const std::pair<const char*, const CommandFigures*> others[] = {
+      {"verificar 12", &road.verified},
+      {"situacao", &road.situation},
+      {"desincorporar 12", &road.undone}};
+  for (const auto& [name, f] : others)
+    std::printf("  %-16s %7.1fs %8ld %8s %7s\n", name, f->seconds, f->peakMb, "-", "-");
+  double first = road.months.front().run.seconds, last = road.months.back().run.seconds;
+  std::printf("  month 12 / month 1: %.2f (target 1.3)\n", last / first);
 }
 
 void printComparison(const Road& large, const Road& tenTimes) {
@@ -300,8 +366,13 @@ void printComparison(const Road& large, const Road& tenTimes) {
   }
   std::printf("  year:     %6.0f s / %6.0f s = %.2f\n", tenTimesTotal, largeTotal,
               tenTimesTotal / largeTotal);
-  std::printf("  verify 12: %.1f s / %.1f s = %.2f (target 2)\n", tenTimes.verified.seconds,
-              large.verified.seconds, tenTimes.verified.seconds / large.verified.seconds);
+  const std::pair<const char*, CommandFigures Road::*> commands[] = {
+      {"verify 12", &Road::verified},
+      {"situation", &Road::situation},
+      {"de-incorporate 12", &Road::undone}};
+  for (const auto& [name, member] : commands)
+    std::printf("  %s: %.1f s / %.1f s = %.2f\n", name, (tenTimes.*member).seconds,
+                (large.*member).seconds, (tenTimes.*member).seconds / (large.*member).seconds);
 }
 
 }  // namespace
@@ -309,18 +380,24 @@ void printComparison(const Road& large, const Road& tenTimes) {
 int main(int argc, char** argv) {
   if (auto status = bench::childMain(argc, argv)) return *status;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (argc != 2) {
-    std::fprintf(stderr, "uso: bench_incorporation PASTA\n");
+  const std::string only = argc == 3 ? argv[2] : "";
+  if (argc < 2 || argc > 3 || (argc == 3 && only != "gerar" && only != "incorporar")) {
+    std::fprintf(stderr, "uso: bench_incorporation PASTA [gerar|incorporar]\n");
     return 2;
   }
   try {
     fs::path folder = fs::absolute(argv[1]);
     buildOnce(folder, kCityHalls[0]);
     generateOnce(folder);
+    if (only != "incorporar")
+      for (int month : {1, 12}) printGeneration(measureGeneration(folder, month));
+    if (only == "gerar") return 0;
     buildOnce(folder, kCityHalls[1]);
     for (const CityHall& cityHall : kCityHalls) configureOnce(folder, cityHall);
     Road large = travel(folder, kCityHalls[0]);
     Road tenTimes = travel(folder, kCityHalls[1]);
+    printCommands(kCityHalls[0].name, large);
+    printCommands(kCityHalls[1].name, tenTimes);
     printComparison(large, tenTimes);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "erro: %s\n", e.what());

@@ -98,7 +98,7 @@ DeincorporationResult Undo::run() {
   // A crash may have left it off.
   if (!trigger_->active()) trigger_->setActive(true);
   for (db::ResultSet rs =
-           db_.query(sql::kPaidOrdersOfTheMonth, {request_.month, empresa_, empresa_});
+           db_.query(sql::kPaidOrdersOfTheMonth, {empresa_, empresa_, request_.month});
        rs.next();)
     ++paymentStepSize_;
   tx_.emplace(db_);
