@@ -64,17 +64,19 @@ int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::s
   db::Transaction scope(conn);
   {
     EntityLockGuard lock(ctx.dm, EMPRESA);
+    // Both reach the month's rows from the entity's allocations and accounts ("+0", "||''"), not
+    // through every entry of the city hall.
     std::vector<DayAccount> revenue =
         sums(conn,
-             "select RECEIT.DTLAN, RECEIT.CONTA, RECEIT.CONTAD, SUM(VAREC) as varec FROM RECEIT "
-             "INNER JOIN RECDIS ON RECDIS.FICHA=RECEIT.FICHA WHERE EXTRACT(MONTH FROM "
+             "select RECEIT.DTLAN, RECEIT.CONTA, RECEIT.CONTAD, SUM(VAREC) as varec FROM RECDIS "
+             "INNER JOIN RECEIT ON RECEIT.FICHA=RECDIS.FICHA+0 WHERE EXTRACT(MONTH FROM "
              "RECEIT.DTLAN) = ? AND RECDIS.EMPRESA = ? GROUP BY RECEIT.DTLAN,RECEIT.CONTA, "
              "RECEIT.CONTAD",
              month, empresa);
     std::vector<DayAccount> orders =
         sums(conn,
              "select ORDCRE.DTLAN,ORDCRE.CONTA, ORDCRE.CONTAD, SUM(ORDCRE.VALOR) as valor FROM "
-             "ORDCRE INNER JOIN DESCON ON DESCON.CONTA=ORDCRE.CONTA WHERE EXTRACT(MONTH FROM "
+             "DESCON INNER JOIN ORDCRE ON ORDCRE.CONTA=DESCON.CONTA||'' WHERE EXTRACT(MONTH FROM "
              "ORDCRE.DTLAN)=? AND DESCON.EMPRESA=? GROUP BY ORDCRE.DTLAN,ORDCRE.CONTA,"
              "ORDCRE.CONTAD",
              month, empresa);

@@ -126,7 +126,8 @@ class DecreeLoop {
     const std::int64_t empresa = std::stoll(run_.EMPRESASTR);
     for (lines_.first(); !lines_.eof(); lines_.next()) {
       auto found = ctx_.dm.qrAtualiza.OpenOne(
-          "SELECT FIRST 1 1 FROM DESALD A JOIN DESDIS D ON D.FICHA = A.FICHA WHERE D.EMPRESA = ? "
+          "SELECT FIRST 1 1 FROM DESDIS D JOIN DESALD A ON A.FICHA = D.FICHA + 0 WHERE D.EMPRESA = "
+          "? "
           "AND (A.DESALD_INCORPA = ? OR (A.DECRETO = ? AND D.CATEC = ? AND D.CFPRO = ? AND A.IE = "
           "? AND D.CODLO IN (?, ?)))",
           {empresa, lines_.value("NLANC"), decreto, lines_.value("CATEC"), lines_.value("CFPRO"),

@@ -87,11 +87,14 @@ bool IncorporationRun::runSteps() {
   {
     // Orders marked as complementary that no longer belong to a commitment lose the mark. The
     // lift, the update and the restore commit together: a kill never leaves the lock lifted.
+    // The links' ORDPG is never null, so NOT EXISTS keeps NOT IN's answer and finds the links by
+    // their index instead of reading every link of the city hall for each order.
     db::Transaction scope(dm_.Conexao.db());
     EntityLockGuard lock(dm_, EMPRESASTR);
     dm_.qrAtualiza.ExecSQL(
-        "UPDATE ORDPAG SET COMP='N' WHERE  EMPRESA=? AND COMP='S'  AND ORDPG NOT IN (SELECT "
-        "ORDPG FROM EMPORD)  AND ORDPG NOT IN (SELECT ORDPG FROM SUBORD)",
+        "UPDATE ORDPAG SET COMP='N' WHERE  EMPRESA=? AND COMP='S'  AND NOT EXISTS (SELECT 1 "
+        "FROM EMPORD WHERE EMPORD.ORDPG = ORDPAG.ORDPG) AND NOT EXISTS (SELECT 1 FROM SUBORD "
+        "WHERE SUBORD.ORDPG = ORDPAG.ORDPG)",
         {Run.settings.EMPRESA});
     lock.restore();
     scope.commit();

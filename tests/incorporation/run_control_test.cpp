@@ -231,6 +231,43 @@ TEST_F(RunControl, ARunOfSeamsCompletesAdvancesTheLocksAndOpensTheVerification) 
   EXPECT_EQ(form_->Bar1.Position, rows);
 }
 
+// Orders of the entity marked paid that no order link (whole commitment or installment) holds
+// lose the mark when a run starts; linked ones and other companies' orders keep it.
+TEST_F(RunControl, OrdersMarkedPaidWithoutALinkLoseTheMarkWhenARunStarts) {
+  start();
+  chooseMonth(3);
+  auto ficha = (*db_->queryOne("SELECT FIRST 1 FICHA FROM DESDIS ORDER BY FICHA"))[0];
+  const int pkemp = 900001;
+  db_->execute(
+      "INSERT INTO DESPES (PKEMP, NEMPG, TPEM, FICHA, CODIF, DATAE, VADEM) VALUES (?, 1, 'OR', ?, "
+      "1, '2018-12-20', 10)",
+      {pkemp, ficha});
+  struct Order {
+    int ordpg, empresa;
+    const char* link;
+    const char* after;
+  } orders[] = {
+      {900001, 2, "", "N"},
+      {900002, 2, "INSERT INTO EMPORD (ORDPG, PKEMP) VALUES (900002, ?)", "S"},
+      {900003, 2, "INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB) VALUES (900003, ?, 99)", "S"},
+      {900004, 1, "", "S"}};
+  for (const Order& o : orders) {
+    db_->execute(
+        "INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, CODIF, EMPRESA, DATAE, VENCI, DTPAG, PRODU, VALOR, "
+        "DESCO, ANULA, COMP) VALUES (?, 0, 1, ?, '2018-12-20', '2018-12-20', '2018-12-20', "
+        "'Pagamento', 10, 0, 0, 'S')",
+        {o.ordpg, o.empresa});
+    if (*o.link) db_->execute(o.link, {pkemp});
+  }
+  ui = ui::ScriptedUi({"sim"});
+  form_->btngerarClick();
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.ordpg);
+    EXPECT_EQ((*db_->queryOne("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {o.ordpg}))[0].asText(),
+              o.after);
+  }
+}
+
 TEST_F(RunControl, TheMonthsAmendmentsToTypeByHandAreOffered) {
   start(CityHall::Configured, 11);
   chooseMonth(11);
