@@ -418,6 +418,44 @@ TEST(Packets, MalformedInputIsRefusedWhereItIs) {
   for (const BadPacket& c : cases) expectRefused(c);
 }
 
+// Rows enough to fill several megabytes, the reader's pieces: "/>" and ">" inside values, a
+// comment between rows, and an edit logged far from the row it changes.
+std::string manyRows(int count, const std::string& last) {
+  std::string rows = "<!-- linhas > 1 -->\n";
+  for (int i = 1; i <= count; ++i)
+    rows += "<ROW MES=\"" + std::to_string(i) + "\"" + (i % 1000 ? "" : " X=\"a/>b\"") + "/>";
+  return rows + last + "\n";
+}
+
+TEST(Packets, AFileOfManyMegabytesReadsAndFailsAsASmallOne) {
+  const std::string fields = kIntField + "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"5\"/>";
+  auto ds =
+      dataset::parsePacket(packet(fields, manyRows(300000, "<ROW RowState=\"8\" MES=\"-1\"/>"),
+                                  " CHANGE_LOG=\"300001 2 8\""),
+                           "muitas");
+  ASSERT_EQ(ds.recordCount(), 300000);
+  std::vector<std::string> mes = column(ds, "MES"), x = column(ds, "X");
+  EXPECT_EQ(mes[0], "1");
+  EXPECT_EQ(mes[1], "-1") << "the logged edit";
+  EXPECT_EQ(mes[299999], "300000");
+  EXPECT_EQ(x[999], "a/>b");
+  EXPECT_EQ(x[299999], "a/>b");
+  EXPECT_EQ(x[1000], "<null>");
+
+  const std::string later = manyRows(300000, "");
+  std::vector<BadPacket> cases = {
+      {"late-bad-integer", packet(fields, later + "<ROW MES=\"3a\"/>"),
+       "linha 300001, campo MES: valor \"3a\"", "MES=\"3a\""},
+      {"late-repeated-attribute", packet(fields, later + "<ROW MES=\"1\" MES=\"x\"/>"),
+       "MES aparece duas vezes", "MES=\"x\""},
+      {"late-mismatched-tag", packet(fields, later + "<ROW MES=\"1\"></ROX>"),
+       "não é um pacote de dados XML válido"},
+      {"late-unclosed-row", packet(fields, later + "<ROW MES=\"1\">"),
+       "não é um pacote de dados XML válido"},
+  };
+  for (const BadPacket& c : cases) expectRefused(c);
+}
+
 // The bounds themselves are accepted, and what our writer escapes reads back.
 TEST(Packets, ValuesAtTheirBoundsLoad) {
   auto ds = dataset::parsePacket(

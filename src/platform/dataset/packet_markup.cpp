@@ -43,6 +43,8 @@ class Scanner {
  public:
   explicit Scanner(std::string_view xml) : xml_(xml) {}
 
+  const std::optional<RowSpans>& rowSpans() const { return spans_; }
+
   std::optional<MarkupFault> run() {
     std::size_t at = 0;
     while (at < xml_.size()) {
@@ -68,13 +70,37 @@ class Scanner {
                                    " não faz parte de um pacote de dados"};
     }
     if (rest.starts_with("</")) {
+      if (depth_ == 2 && inRows_) spans_->end = open;
       if (depth_ > 0) --depth_;
-      return skipTo(open + 2, ">", next);
+      auto fault = skipTo(open + 2, ">", next);
+      elementClosed(next);
+      return fault;
     }
     if (++depth_ > kPacketDepth)
       return MarkupFault{open, "elementos aninhados em mais de " + std::to_string(kPacketDepth) +
                                    " níveis, o que um pacote de dados não tem"};
-    return startTag(open, next);
+    int depth = depth_;
+    auto fault = startTag(open, next);
+    if (depth_ < depth) {
+      elementClosed(next);
+    } else if (depth == 2 && next != npos && !spans_ && name(open) == "ROWDATA") {
+      spans_ = RowSpans{next, npos, {}};
+      inRows_ = true;
+    }
+    return fault;
+  }
+
+  std::string_view name(std::size_t open) const {
+    std::string_view rest = xml_.substr(open + 1);
+    return rest.substr(0, rest.find_first_of(" \t\r\n/>"));
+  }
+
+  // An element ended just before `next`: a cut between two of the rows' elements, or the rows'
+  // end.
+  void elementClosed(std::size_t next) {
+    if (!inRows_ || next == npos) return;
+    if (depth_ == 2) spans_->cuts.push_back(next);
+    if (depth_ == 1) inRows_ = false;
   }
 
   std::optional<MarkupFault> skipTo(std::size_t from, std::string_view close, std::size_t& next) {
@@ -104,10 +130,20 @@ class Scanner {
 
   std::string_view xml_;
   int depth_ = 0;
+  std::optional<RowSpans> spans_;
+  bool inRows_ = false;
 };
 
 }  // namespace
 
 std::optional<MarkupFault> checkMarkup(std::string_view xml) { return Scanner(xml).run(); }
+
+std::optional<RowSpans> findRowSpans(std::string_view xml) {
+  Scanner scanner(xml);
+  if (scanner.run()) return std::nullopt;
+  const auto& spans = scanner.rowSpans();
+  if (!spans || spans->end == npos) return std::nullopt;
+  return spans;
+}
 
 }  // namespace incorpora::dataset

@@ -67,29 +67,91 @@ class Reader {
   // The file's bytes go as soon as their UTF-8 text is made: a large file is not held twice.
   Dataset read(std::string bytes) {
     std::string utf8 = toUtf8(std::move(bytes));
-    text_ = utf8.data();
     if (auto fault = checkMarkup(utf8)) fail(fault->fault, fault->offset);
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer_inplace(
-        utf8.data(), utf8.size(), pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8);
-    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
-    if (!parsed)
-      fail(std::string("não é um pacote de dados XML válido (") + parsed.description() + ")",
-           static_cast<std::size_t>(parsed.offset));
-    checkRepeatedAttributes(doc);
-    pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != "DATAPACKET")
-      fail("o elemento raiz é <" + std::string(root.name()) + ">, não <DATAPACKET>");
-    pugi::xml_node metadata = child(root, "METADATA");
-    readFields(child(metadata, "FIELDS"));
-    readChangeLog(metadata.child("PARAMS"));
-    readRows(child(root, "ROWDATA"));
+    auto spans = findRowSpans(utf8);
+    if (!spans || !readInPieces(utf8, *spans)) readWhole(utf8);
     applyChangeLog();
     ds_.reset(ds_.fields(), std::move(rows_));
     return std::move(ds_);
   }
 
  private:
+  static constexpr std::size_t kPieceBytes = 1 << 20;
+  static constexpr unsigned kParse = pugi::parse_minimal | pugi::parse_escapes;
+
+  void readWhole(std::string& utf8) {
+    pugi::xml_document doc;
+    parseInPlace(doc, utf8.data(), utf8.size(), kParse, 0);
+    checkRepeatedAttributes(doc);
+    readRows(readHead(doc).child("ROWDATA"));
+  }
+
+  // The rows' text is parsed a piece of about kPieceBytes at a time, after the rest of the file:
+  // the tree of a large file is never whole. Every piece is first parsed to see that it would
+  // be: a fault anywhere sends the file to the whole parse, which names it as it always has.
+  bool readInPieces(std::string_view utf8, const RowSpans& spans) {
+    std::string frame(utf8.substr(0, spans.begin));
+    frame.append(utf8.substr(spans.end));
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    std::size_t start = spans.begin;
+    for (std::size_t cut : spans.cuts)
+      if (cut - start >= kPieceBytes || cut == spans.cuts.back()) {
+        pieces.emplace_back(start, cut);
+        start = cut;
+      }
+    if (start != spans.end) pieces.emplace_back(start, spans.end);
+    if (!wellFormed(frame, kParse)) return false;
+    for (auto [from, to] : pieces)
+      if (!wellFormed(utf8.substr(from, to - from), kParse | pugi::parse_fragment)) return false;
+    pugi::xml_document head;
+    parseInPlace(head, frame.data(), frame.size(), kParse, 0);
+    readHead(head);
+    for (auto [from, to] : pieces) {
+      std::string piece(utf8.substr(from, to - from));
+      pugi::xml_document doc;
+      parseInPlace(doc, piece.data(), piece.size(), kParse | pugi::parse_fragment, from);
+      readRows(doc);
+    }
+    return true;
+  }
+
+  static bool wellFormed(std::string_view text, unsigned options) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
+    if (!parsed) return false;
+    RepeatedAttribute walker;
+    doc.traverse(walker);
+    return walker.found == nullptr;
+  }
+
+  // `text` holds the file's UTF-8 text from byte `offset` on: positions in messages count from
+  // the file's start.
+  void parseInPlace(pugi::xml_document& doc, char* text, std::size_t size, unsigned options,
+                    std::size_t offset) {
+    base_ = text;
+    baseOffset_ = offset;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(text, size, options, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
+    if (!parsed)
+      fail(std::string("não é um pacote de dados XML válido (") + parsed.description() + ")",
+           static_cast<std::size_t>(parsed.offset) + offset);
+  }
+
+  // The root, the fields and the change log; gives the root.
+  pugi::xml_node readHead(pugi::xml_document& doc) {
+    pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "DATAPACKET")
+      fail("o elemento raiz é <" + std::string(root.name()) + ">, não <DATAPACKET>");
+    pugi::xml_node metadata = child(root, "METADATA");
+    readFields(child(metadata, "FIELDS"));
+    readChangeLog(metadata.child("PARAMS"));
+    child(root, "ROWDATA");
+    return root;
+  }
+
   [[noreturn]] void fail(const std::string& fault) const {
     throw PacketError("arquivo " + source_ + ": " + fault);
   }
@@ -98,7 +160,7 @@ class Reader {
     fail(fault + " (byte " + std::to_string(fileOffset(offset) + 1) + ")");
   }
   [[noreturn]] void fail(const std::string& fault, const char* at) const {
-    fail(fault, static_cast<std::size_t>(at - text_));
+    fail(fault, static_cast<std::size_t>(at - base_) + baseOffset_);
   }
 
   std::size_t fileOffset(std::size_t offset) const {
@@ -211,7 +273,7 @@ class Reader {
   void readRows(pugi::xml_node rowdata) {
     const auto& fields = ds_.fields();
     std::vector<db::Value> values;
-    int n = 0;
+    int& n = rowsRead_;
     for (pugi::xml_node row : rowdata.children("ROW")) {
       ++n;
       Image img;
@@ -304,7 +366,10 @@ class Reader {
   };
 
   std::string source_;
-  const char* text_ = nullptr;  // the UTF-8 text parsed in place
+  // The text parsed in place now: it starts at byte baseOffset_ of the file's UTF-8 text.
+  const char* base_ = nullptr;
+  std::size_t baseOffset_ = 0;
+  int rowsRead_ = 0;
   bool fromCp1252_ = false;
   std::size_t skipped_ = 0;                          // a byte-order mark
   std::vector<bool> widened_;                        // per UTF-8 byte; empty when all are ASCII
