@@ -487,6 +487,39 @@ TEST(Packets, TheWriterRefusesWhatTheReaderWould) {
   EXPECT_EQ(column(back, "T"), std::vector<std::string>{"ééééé"});
 }
 
+// A file is written a piece at a time: it holds the packet's text exactly, and a save that fails
+// on the way leaves the file it was to replace as it was, with nothing beside it.
+TEST(Packets, ASaveWritesTheTextOrLeavesTheFileAsItWas) {
+  const std::string fields = kIntField + "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"5\"/>";
+  auto many =
+      dataset::parsePacket(packet(fields, manyRows(300000, "<ROW RowState=\"8\" MES=\"-1\"/>"),
+                                  " CHANGE_LOG=\"300001 2 8\""),
+                           "muitas");
+  fs::path file = scratchDir() / "muitas.xml";
+  dataset::savePacket(many, file);
+  auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string saved = bytes(file);
+  EXPECT_EQ(saved, dataset::packetText(many));
+  EXPECT_GT(saved.size(), 4u << 20);
+
+  auto wide = makeDataset({field("T", FieldType::String, 5)}, {{"abc"}, {"abcdef"}});
+  try {
+    dataset::savePacket(wide, file);
+    ADD_FAILURE() << "saved";
+  } catch (const dataset::PacketError& e) {
+    EXPECT_NE(std::string(e.what()).find("arquivo " + file.string() + ": campo T"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(bytes(file), saved);
+  for (const auto& entry : fs::directory_iterator(scratchDir()))
+    EXPECT_EQ(entry.path().filename().string().find("muitas.xml."), std::string::npos)
+        << entry.path();
+}
+
 // A path that is not a regular file is named with what it is; a file past the size a packet may
 // have is refused before it is read.
 TEST(Packets, AFolderADeviceOrAnOversizedFileIsRefusedByName) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <fstream>
+#include <ostream>
+#include <system_error>
 
 #include "platform/dataset/errors.h"
 #include "platform/dataset/packet.h"
@@ -11,8 +13,9 @@ namespace {
 
 class Writer {
  public:
-  Writer(const Dataset& ds, PacketEncoding enc)
-      : ds_(ds), cp1252_(enc == PacketEncoding::Windows1252) {}
+  // With a file, the text goes to it a piece at a time instead of being held whole.
+  Writer(const Dataset& ds, PacketEncoding enc, std::ostream* file = nullptr)
+      : ds_(ds), cp1252_(enc == PacketEncoding::Windows1252), file_(file) {}
 
   std::string write() {
     out_ = cp1252_ ? "<?xml version=\"1.0\" standalone=\"yes\"?>  "
@@ -20,17 +23,21 @@ class Writer {
     out_ += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     for (const FieldDef& f : ds_.fields()) writeField(f);
     out_ += "</FIELDS>";
-    // The change log goes into PARAMS, before the rows it describes: write the rows aside.
-    std::string header = std::move(out_);
-    out_.clear();
+    // The change log goes into PARAMS, before the rows it describes: it is worked out first.
     const ChangeLog& rows = ds_.changeLog();
     for (ChangeLog::Id id : rows.natural())
       writeRecord(rows.current(id), rows.original(id), rows.status(id));
-    std::string rowText = std::move(out_);
-    out_ = std::move(header);
     out_ += "<PARAMS";
     if (!log_.empty()) out_ += " CHANGE_LOG=\"" + log_ + "\"";
-    out_ += "/></METADATA><ROWDATA>" + rowText + "</ROWDATA></DATAPACKET>";
+    out_ += "/></METADATA><ROWDATA>";
+    emitting_ = true;
+    images_ = 0;
+    for (ChangeLog::Id id : rows.natural()) {
+      writeRecord(rows.current(id), rows.original(id), rows.status(id));
+      if (out_.size() >= kPieceBytes) flush();
+    }
+    out_ += "</ROWDATA></DATAPACKET>";
+    flush();
     return std::move(out_);
   }
 
@@ -131,8 +138,15 @@ class Writer {
                         " caracteres, mais que os " + std::to_string(f.size) + " do campo");
   }
 
-  // One ROW image; returns its 1-based position.
+  void flush() {
+    if (!file_) return;
+    file_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+  }
+
+  // One ROW image; returns its 1-based position. Only counted while the log is worked out.
   int image(const std::vector<db::Value>& values, int state) {
+    if (!emitting_) return ++images_;
     out_ += "<ROW";
     if (state != 0) out_ += " RowState=\"" + std::to_string(state) + "\"";
     const auto& fields = ds_.fields();
@@ -151,6 +165,7 @@ class Writer {
   }
 
   void logEntry(int row, int replaces, int action) {
+    if (emitting_) return;
     if (!log_.empty()) log_ += ' ';
     log_ += std::to_string(row) + ' ' + std::to_string(replaces) + ' ' + std::to_string(action);
   }
@@ -175,33 +190,52 @@ class Writer {
     }
   }
 
+  static constexpr std::size_t kPieceBytes = 1 << 20;
+
   const Dataset& ds_;
   bool cp1252_;
+  std::ostream* file_;
+  bool emitting_ = false;
   std::string out_;
   std::string log_;
   int images_ = 0;
 };
 
+void requireBrowse(const Dataset& dataset) {
+  if (dataset.state() != DatasetState::Browse)
+    throw PacketError("não é possível salvar um registro em edição ou inclusão");
+}
+
 }  // namespace
 
 std::string packetText(const Dataset& dataset, PacketEncoding encoding) {
-  if (dataset.state() != DatasetState::Browse)
-    throw PacketError("não é possível salvar um registro em edição ou inclusão");
+  requireBrowse(dataset);
   return Writer(dataset, encoding).write();
 }
 
+// Written beside the file and moved over it once whole: a fault on the way (a value the format
+// cannot hold, a full disk) leaves the file as it was.
 void savePacket(const Dataset& dataset, const std::filesystem::path& file,
                 PacketEncoding encoding) {
-  std::string bytes;
+  std::filesystem::path partial = file;
+  partial += ".gravando";
+  std::error_code ignored;
   try {
-    bytes = packetText(dataset, encoding);
+    requireBrowse(dataset);
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (out) Writer(dataset, encoding, &out).write();
+    out.close();
+    if (!out) throw PacketError("não foi possível gravar");
+    std::error_code moved;
+    std::filesystem::rename(partial, file, moved);
+    if (moved) throw PacketError("não foi possível gravar");
   } catch (const PacketError& e) {
+    std::filesystem::remove(partial, ignored);
     throw PacketError("arquivo " + file.string() + ": " + e.what());
+  } catch (...) {
+    std::filesystem::remove(partial, ignored);
+    throw;
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw PacketError("arquivo " + file.string() + ": não foi possível gravar");
 }
 
 }  // namespace incorpora::dataset
