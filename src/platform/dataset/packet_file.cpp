@@ -55,7 +55,10 @@ std::string readPacketFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) refuse(file, "não foi possível abrir");
   try {
-    std::string bytes(size, '\0');
+    // Room for the few characters that grow when the text becomes UTF-8, which happens in place.
+    std::string bytes;
+    bytes.reserve(size + size / 16);
+    bytes.resize(size);
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     if (static_cast<std::uintmax_t>(in.gcount()) != size) refuse(file, "erro de leitura");
     return bytes;

@@ -191,9 +191,9 @@ class Reader {
     std::string enc = declaredEncoding(bytes);
     if (enc.empty() || sameName(enc, "windows-1252") || sameName(enc, "iso-8859-1")) {
       fromCp1252_ = true;
-      std::string utf8 = text::cp1252ToUtf8(bytes);
-      markWidened(utf8);
-      return utf8;
+      text::cp1252ToUtf8InPlace(bytes);
+      markWidened(bytes);
+      return bytes;
     }
     if (sameName(enc, "UTF-8")) return utf8Text(std::move(bytes));
     fail("codificação \"" + shown(enc) + "\" não suportada");

@@ -26,19 +26,36 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+char32_t codePoint(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b; }
+
+std::size_t utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3; }
+
 }  // namespace
 
 std::string cp1252ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (unsigned char b : bytes) {
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else {
-      appendUtf8(out, b < 0xA0 ? kHigh[b - 0x80] : char32_t(b));
+  std::string text(bytes);
+  cp1252ToUtf8InPlace(text);
+  return text;
+}
+
+void cp1252ToUtf8InPlace(std::string& text) {
+  std::size_t size = 0;
+  for (unsigned char b : text) size += utf8Length(codePoint(b));
+  std::size_t from = text.size();
+  text.resize(size);
+  // From the end: what is written never reaches a byte not yet read.
+  for (std::size_t to = size; from > 0;) {
+    char32_t cp = codePoint(static_cast<unsigned char>(text[--from]));
+    std::size_t length = utf8Length(cp);
+    to -= length;
+    if (length == 1) {
+      text[to] = static_cast<char>(cp);
+      continue;
     }
+    for (std::size_t k = length - 1; k > 0; --k, cp >>= 6)
+      text[to + k] = static_cast<char>(0x80 | (cp & 0x3F));
+    text[to] = static_cast<char>((length == 2 ? 0xC0 : 0xE0) | cp);
   }
-  return out;
 }
 
 bool decodeUtf8(std::string_view bytes, std::size_t& i, char32_t& cp) {

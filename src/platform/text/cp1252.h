@@ -8,6 +8,8 @@ namespace incorpora::text {
 // Windows-1252 bytes to UTF-8. The five undefined bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // C1 control characters of the same number, as Windows does, so every byte string round-trips.
 std::string cp1252ToUtf8(std::string_view bytes);
+// The same within the string: no second copy while its capacity holds the UTF-8 text.
+void cp1252ToUtf8InPlace(std::string& text);
 
 // UTF-8 to Windows-1252. Throws std::invalid_argument naming the character when the text holds
 // one that Windows-1252 cannot represent, or when the text is not valid UTF-8.
