@@ -163,16 +163,7 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
     return;
   }
   FillAmendments(db, filter);
-  Bar1.Max = month;
-  wait.Progress.Max = month;
-  MonthFill fill(db, filter, std::stoi(year), month);
-  for (int m = 1; m <= month; ++m) {
-    fill.fill(m);
-    Bar1.Position = m;
-    Bar1.Repaint();
-    wait.Progress.Position = m;
-    wait.Repaint();
-  }
+  fillMonths(wait, filter, std::stoi(year), month);
   btncancelar.Caption = "Fechar";
   btngerar.Enabled = false;
   bool floppy = ComboBox1 == "A:\\";
@@ -196,6 +187,21 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   DropStagingTables(db, false);
   Generated = true;
   offerReceipt(month, floppy);
+}
+
+// The year's sums go with the fill, before the set is written and read back.
+void TFrmGeraArquivo::fillMonths(TfrmAguardeVista& wait, const EntityFilter& filter, int year,
+                                 int month) {
+  Bar1.Max = month;
+  wait.Progress.Max = month;
+  MonthFill fill(dm_.Conexao.db(), filter, year, month);
+  for (int m = 1; m <= month; ++m) {
+    fill.fill(m);
+    Bar1.Position = m;
+    Bar1.Repaint();
+    wait.Progress.Position = m;
+    wait.Repaint();
+  }
 }
 
 void TFrmGeraArquivo::offerReceipt(int month, bool floppy) {

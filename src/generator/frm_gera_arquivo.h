@@ -80,6 +80,7 @@ class TFrmGeraArquivo {
  private:
   // From the staging tables to the receipt: the part of a run under the error trap.
   void run(TfrmAguardeVista& wait, const std::string& year);
+  void fillMonths(TfrmAguardeVista& wait, const EntityFilter& filter, int year, int month);
   void offerReceipt(int month, bool floppy);
   EntityFilter entityFilter() const;
   std::filesystem::path problemsFile() const;
