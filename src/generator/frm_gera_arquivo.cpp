@@ -23,6 +23,7 @@
 #include "generator/staging_tables.h"
 #include "generator/written_set.h"
 #include "platform/os/clock.h"
+#include "platform/os/memory.h"
 #include "platform/os/paths.h"
 
 namespace incorpora::generator {
@@ -164,6 +165,8 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   }
   FillAmendments(db, filter);
   fillMonths(wait, filter, std::stoi(year), month);
+  // What the fill held goes before the set is written and read back.
+  os::returnFreedMemory();
   btncancelar.Caption = "Fechar";
   btngerar.Enabled = false;
   bool floppy = ComboBox1 == "A:\\";
@@ -189,7 +192,6 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   offerReceipt(month, floppy);
 }
 
-// The year's sums go with the fill, before the set is written and read back.
 void TFrmGeraArquivo::fillMonths(TfrmAguardeVista& wait, const EntityFilter& filter, int year,
                                  int month) {
   Bar1.Max = month;

@@ -13,26 +13,26 @@ std::string monthOf(const std::string& date) {
   return "CASE WHEN " + date + " < ? THEN 0 ELSE EXTRACT(MONTH FROM " + date + ") END";
 }
 
-// "FICHA, CATEC, month, SUM" statements whose {f} marks where the entity filter goes; the
-// window parameters are the year's first day and the last month's last day.
+// "FICHA, CATEC, month, amount" statements whose {f} marks where the entity filter goes; the
+// window parameters are the year's first day and the last month's last day. The rows are summed
+// here as they come: grouped by the engine, the year's movements would be sorted in memory first.
 std::string committedSql() {
   return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("DESPES.DATAE") +
-         ",SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-         "DESPES.DATAE <=? {f} GROUP BY 1,2,3";
+         ",DESPES.VADEM FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
+         "DESPES.DATAE <=? {f}";
 }
 
 std::string liquidatedSql() {
   return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("VIEWLIQ.DATAE") +
-         ",SUM(VIEWLIQ.VADEM) FROM VIEWLIQ INNER JOIN DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER "
+         ",VIEWLIQ.VADEM FROM VIEWLIQ INNER JOIN DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER "
          "JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N' "
-         "{f} GROUP BY 1,2,3";
+         "{f}";
 }
 
 std::string paidSql() {
   return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("VIEWVAPAG.DTPAG") +
-         ",SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESPES ON DESPES.PKEMP=VIEWVAPAG.PKEMP "
-         "INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWVAPAG.DTPAG <=? {f} GROUP BY "
-         "1,2,3";
+         ",VIEWVAPAG.VAPAG FROM VIEWVAPAG INNER JOIN DESPES ON DESPES.PKEMP=VIEWVAPAG.PKEMP "
+         "INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWVAPAG.DTPAG <=? {f}";
 }
 
 std::string revenueSql(const EntityFilter& filter) {
