@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the project needs on Debian 12 (as root) and builds it into build/.
+# Installs what the project needs on Debian 12 (as root) and builds it into build/; with
+# --packages it installs and stops there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-translations-l10n libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libpugixml-dev libgtest-dev libssl-dev
+  libpugixml-dev libgtest-dev libssl-dev g++-mingw-w64-x86-64-posix
   xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation
 )
 
@@ -30,6 +31,7 @@ if ((${#missing[@]})); then
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+[[ ${1:-} == --packages ]] && exit 0
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C build -j"$(nproc)"

@@ -1,8 +1,5 @@
 #include "cli/progress_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 namespace incorpora::cli {
 
 namespace {
@@ -65,14 +62,6 @@ void ProgressLine::clear() {
   out_.flush();
   shown_ = 0;
   text_.clear();
-}
-
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
-int TerminalWidth() {
-  winsize size{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
 }
 
 ClearingBuffer::int_type ClearingBuffer::overflow(int_type c) {

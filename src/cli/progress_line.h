@@ -41,10 +41,6 @@ class ProgressLine {
   Clock::time_point last_{};
 };
 
-// Whether standard error is a terminal, and its width in characters.
-bool StderrIsTerminal();
-int TerminalWidth();
-
 // Writes to `to`, clearing the progress line first: messages never land after its text.
 class ClearingBuffer : public std::streambuf {
  public:

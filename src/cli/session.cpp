@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/startup.h"
+#include "platform/os/terminal.h"
 
 namespace incorpora::cli {
 
@@ -36,7 +37,7 @@ std::filesystem::path reportsFolder(const GlobalOptions& options, const std::str
 }
 
 Session::Session(const GlobalOptions& options)
-    : progress_(std::cerr, StderrIsTerminal(), TerminalWidth()),
+    : progress_(std::cerr, os::stderrIsTerminal(), os::terminalWidth()),
       echoBuffer_(std::cout.rdbuf(), progress_),
       echo_(&echoBuffer_),
       ui_(readAnswers(options.answersFile), progress_) {

@@ -30,8 +30,7 @@ BookingContext BookedStages::context(const RunContext& run) {
 }
 
 std::vector<std::string> BookedStages::unmatchedBudgetRows(RunContext& run) {
-  BookingContext ctx = context(run);
-  MonthBudgets budgets(ctx, run);
+  MonthBudgets budgets(run);
   dataset::Dataset rows;
   run.files->load(
       rows, interchange::kSummaryFile,
@@ -88,7 +87,7 @@ void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Datas
 
 void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
   BookingContext ctx = context(run);
-  if (!budgets_) budgets_ = std::make_unique<MonthBudgets>(ctx, run);
+  if (!budgets_) budgets_ = std::make_unique<MonthBudgets>(run);
   incorporation::bookBudgetRow(ctx, run, *budgets_, row);
 }
 

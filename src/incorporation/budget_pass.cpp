@@ -45,7 +45,7 @@ void bookRevenue(BookingContext& ctx, const RunContext& run, const dataset::Data
 
 }  // namespace
 
-MonthBudgets::MonthBudgets(BookingContext& ctx, const RunContext& run) {
+MonthBudgets::MonthBudgets(const RunContext& run) {
   dataset::Dataset rows;
   run.files->load(rows, interchange::kSummaryFile, "MES=" + std::to_string(run.month));
   for (rows.first(); !rows.eof(); rows.next()) {

@@ -16,7 +16,7 @@ namespace incorpora::incorporation {
 // the file's order: the file is read once per run, not once per row.
 class MonthBudgets {
  public:
-  MonthBudgets(BookingContext& ctx, const RunContext& run);
+  explicit MonthBudgets(const RunContext& run);
   std::vector<text::Currency> of(const EntityAllocation& a) const;
 
  private:

@@ -35,7 +35,7 @@ void byKeys(app::TDM& dm, const std::string& sql, const std::vector<std::int64_t
     std::string marks;
     for (std::size_t i = from; i < std::min(keys.size(), from + kChunk); ++i) {
       marks += marks.empty() ? "?" : ",?";
-      params.push_back(keys[i]);
+      params.emplace_back(keys[i]);
     }
     dm.qrAtualiza.ExecSQL(sql + " PKEMP IN (" + marks + ")", params);
   }

@@ -36,7 +36,7 @@ Currency amount(const dataset::Dataset& rows, const char* field) {
   return RoundToDecimals(2, rows.value(field).asCurrency());
 }
 
-std::vector<GroupRow> monthRows(BookingContext& ctx, const RunContext& run) {
+std::vector<GroupRow> monthRows(const RunContext& run) {
   dataset::Dataset rows;
   run.files->load(rows, interchange::kCarriedOverFile, "MES_LANC=" + std::to_string(run.month));
   std::vector<GroupRow> out;
@@ -62,7 +62,7 @@ class CarriedOverRun {
         contad_(run.settings.CONTAD.value_or(0)) {}
 
   void run(ProgressBar& BAR4) {
-    std::vector<GroupRow> rows = monthRows(ctx_, run_);
+    std::vector<GroupRow> rows = monthRows(run_);
     if (run_.month == 1) rebuild(rows);
     std::optional<std::int64_t> processed = carriedOverAllocation(ctx_.dm, entity_, true);
     std::optional<std::int64_t> notProcessed = carriedOverAllocation(ctx_.dm, entity_, false);

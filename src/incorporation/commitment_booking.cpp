@@ -114,7 +114,7 @@ class CommitmentBooking {
       params.push_back(request_.date);
       if (budget()) params.push_back(request_.catec);
     }
-    params.push_back(request_.ficha);
+    params.emplace_back(request_.ficha);
     const std::string sql =
         "SELECT A.EMPRESA, A.VINGRUPO, A.VINCODIGO, A.TIPO, D.PKEMP, D.PRODU, D.PKEMPA, "
         "IIF(EXISTS(SELECT 1 FROM DESPES F WHERE F.FICHA = A.FICHA AND F.TPEM = ? AND F.DTPAG = "

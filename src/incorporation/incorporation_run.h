@@ -27,11 +27,11 @@ using FileSetPtr = std::shared_ptr<const interchange::FileSet>;
 
 // One month of one entity's file set to incorporate.
 struct IncorporationRequest {
-  std::string folder;  // as the person typed or chose it
-  int month = -1;      // 1..12; 0: the file's last month; -1: none chosen
+  std::string folder{};  // as the person typed or chose it
+  int month = -1;        // 1..12; 0: the file's last month; -1: none chosen
   bool journalOnly = false;
   // The set as the caller read it already; without it the run reads the folder's.
-  FileSetPtr files;
+  FileSetPtr files{};
 };
 
 // The bars a run drives, top to bottom: decrees, budget rows, extra-budget rows, carried-over

@@ -19,13 +19,13 @@ struct ProgressBar {
 // The entity's CONFIG row as the run reads it; TIPO, BALCO and ADM are read and not used.
 struct SettingsRow {
   std::int64_t EMPRESA = 0;
-  std::string CONTA;
-  std::optional<std::int64_t> CONTAD;
-  std::string CODIF;
-  std::string NOMECODLO;
-  std::string TIPO;
-  std::string BALCO;
-  std::string ADM;
+  std::string CONTA{};
+  std::optional<std::int64_t> CONTAD{};
+  std::string CODIF{};
+  std::string NOMECODLO{};
+  std::string TIPO{};
+  std::string BALCO{};
+  std::string ADM{};
 };
 
 // Ends the run at once: the person answered Yes to "Cancelar incorporação?".

@@ -22,13 +22,13 @@ struct FileSetFault {
 // What the checks hold the set against.
 struct FileSetExpectation {
   int fiscalYear = 0;
-  int month = 0;                   // the month to book
-  std::vector<int> journalMonths;  // the months whose journal the run replaces
+  int month = 0;                     // the month to book
+  std::vector<int> journalMonths{};  // the months whose journal the run replaces
   // The set's entity, when known: every journal row carries it as UG (without it, the first
   // row's UG stands for the set).
-  std::optional<std::int64_t> company;
+  std::optional<std::int64_t> company{};
   // Units the books give to other companies and never to the set's, with the company of each.
-  std::map<std::string, std::int64_t> otherUnits;
+  std::map<std::string, std::int64_t> otherUnits{};
 };
 
 // Everything the city hall reads of a file set, checked before any change: the files present

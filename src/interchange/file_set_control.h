@@ -17,10 +17,10 @@ struct ControlEntry {
 // month and when it was generated. Plain text, one "NAME=value" a line.
 struct FileSetControl {
   std::int64_t company = 0;
-  std::string unit;
+  std::string unit{};
   int month = 0;
-  std::string generatedAt;  // "YYYY-MM-DD HH:MM:SS", the entity's local time
-  std::vector<ControlEntry> files;
+  std::string generatedAt{};  // "YYYY-MM-DD HH:MM:SS", the entity's local time
+  std::vector<ControlEntry> files{};
 };
 
 std::string ControlText(const FileSetControl& control);

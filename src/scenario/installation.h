@@ -20,9 +20,9 @@ struct Installation {
 };
 
 struct DemoInstallation {
-  Installation entity;                        // DIR/entidade
-  Installation cityHall;                      // DIR/prefeitura
-  std::vector<Installation> furtherEntities;  // DIR/entidade-CODE, CODE the company's
+  Installation entity{};                        // DIR/entidade
+  Installation cityHall{};                      // DIR/prefeitura
+  std::vector<Installation> furtherEntities{};  // DIR/entidade-CODE, CODE the company's
   std::int64_t rows = 0;
 };
 

@@ -68,8 +68,8 @@ struct ScenarioOptions {
   Breakage breakage = Breakage::None;
   int year = 2018;
   CityHallSize cityHall = CityHallSize::Few;
-  int entities = 1;                // the city council and up to four further entities
-  std::optional<Variety> variety;  // drawn from the seed when not given
+  int entities = 1;                  // the city council and up to four further entities
+  std::optional<Variety> variety{};  // drawn from the seed when not given
 };
 
 struct Company {

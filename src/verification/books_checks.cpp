@@ -87,7 +87,7 @@ void CompareCarriedOver(const BooksCheck& check, Comparison& out) {
         true);
   }
   db::Params params = EntitySituationParams(LastDay(check), check.empresa);
-  params.push_back(check.empresa);
+  params.emplace_back(check.empresa);
   for (db::ResultSet rs = check.db.query(
            "SELECT CASE WHEN COALESCE(P.ANO_RESTO, '') = '' THEN CAST(EXTRACT(YEAR FROM P.DATAE) "
            "AS VARCHAR(4)) ELSE P.ANO_RESTO END, P.CODLO_ANT, P.CFPRO_ANT, P.CATEC_ANT, "

@@ -13,12 +13,12 @@ class TFrmChekInc;
 struct ComparedRow {
   // "DOTACAO", "RECEITA", "DESPESA", "EXTRA"; on the command line also "DIARIO", "RESTOS",
   // "ORDEM", "MOVIMENTO"
-  std::string pair;
-  std::string key;  // the group's key columns, separated by spaces
+  std::string pair{};
+  std::string key{};  // the group's key columns, separated by spaces
   // which amount: "VALOR", "EMPENHADO", "LIQUIDADO", "PAGO", "DEBITO", "CREDITO", "SEM VINCULO"
-  std::string measure;
-  text::Currency file;
-  text::Currency books;
+  std::string measure{};
+  text::Currency file{};
+  text::Currency books{};
   // Rows that differ by design: amendment lines the run does not write (kinds 2 to 5, no
   // category) and amendments typed at the city hall, revenue of the 3237 accounts and of the
   // 1723 codes (never incorporated).

@@ -65,7 +65,7 @@ constexpr const char* kLastMonth =
     "DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)<=?";
 
 void UseIndex(dataset::Dataset& ds, const std::string& name, const std::string& fields) {
-  ds.addIndex({.name = name, .fields = fields});
+  ds.addIndex({.name = name, .fields = fields, .descFields = {}});
   ds.setIndexName(name);
   ds.first();
 }

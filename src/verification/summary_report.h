@@ -10,12 +10,12 @@ class TFrmChekInc;
 
 // The heading of the summary report: the client's lines and logo and the screen's two labels.
 struct SummaryHeader {
-  std::string client;
-  std::string address;
-  std::string year;
-  std::string logo;  // picture bytes
+  std::string client{};
+  std::string address{};
+  std::string year{};
+  std::string logo{};  // picture bytes
   std::string PPTIT = "DADOS ACUMULADOS ATÉ O MÊS";
-  std::string ppentidade;
+  std::string ppentidade{};
 };
 
 // "RESUMO DA INCOPORAÇÃO": four pairs side by side, file set left and city hall right, each

@@ -24,7 +24,7 @@ std::vector<Value> everyKind() {
   std::vector<Value> row{Value(), 0, 1, -1, 127, 128, -128, -129, 32767, -32769};
   for (int bits = 24; bits < 64; bits += 8) {
     std::int64_t edge = std::int64_t{1} << (bits - 1);
-    for (std::int64_t v : {edge - 1, edge, -edge, -edge - 1}) row.emplace_back(Value(v));
+    for (std::int64_t v : {edge - 1, edge, -edge, -edge - 1}) row.emplace_back(v);
   }
   row.insert(row.end(),
              {Value(static_cast<long long>(kMin)), Value(static_cast<long long>(kMax)),

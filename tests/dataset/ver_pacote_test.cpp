@@ -107,6 +107,9 @@ TEST(VerPacote, BadFilterOrFileGivesItsMessageAndFails) {
 // A packet that needs more memory than the process may have is refused as such, not as a broken
 // file and not with the allocator's own words.
 TEST(VerPacote, RunningOutOfMemorySaysSo) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit in the address-space limit";
+#endif
   fs::path file = scratchDir() / "grande.xml";
   {
     std::ofstream out(file, std::ios::binary);

@@ -186,7 +186,10 @@ TEST_F(RoundTrip, UndoingAMonthGivesBackTheBooksBeforeItAndBookingItAgainTheBook
   for (const std::string& text : steps) {
     bool pressed = false;
     std::string last = undo(3, [&](int, const std::string& now) {
-      if (now == text && !pressed) pressed = form_->BtnCancelar.Tag = 1;
+      if (now == text && !pressed) {
+        form_->BtnCancelar.Tag = 1;
+        pressed = true;
+      }
     });
     EXPECT_EQ(last, kCancelled) << text;
     ExpectBooks(books(), march, "cancelado em " + text);

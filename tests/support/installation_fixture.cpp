@@ -24,6 +24,7 @@ std::unique_ptr<db::Connection> moveTo(std::unique_ptr<db::Connection> fresh,
 }  // namespace
 
 void InstallationTest::SetUp() {
+  app_.reset();  // a test that starts over (TearDown, SetUp) gets one for its new folder
   static int count = 0;
   folder = scratchDir() / ("instalacao-" + std::to_string(++count));
   personalConfig = scratchDir() / ("config-" + std::to_string(count));
@@ -32,10 +33,7 @@ void InstallationTest::SetUp() {
   setenv("XDG_CONFIG_HOME", personalConfig.c_str(), 1);
 }
 
-void InstallationTest::TearDown() {
-  app_.reset();
-  unsetenv("XDG_CONFIG_HOME");
-}
+void InstallationTest::TearDown() { unsetenv("XDG_CONFIG_HOME"); }
 
 std::string InstallationTest::dataFolder() const {
   return (folder / "VELU_8" / "CIDADES" / "X").string() + "/";

@@ -46,6 +46,8 @@ class InstallationTest : public ::testing::Test {
   ui::ScriptedUi ui;
 
  private:
+  // Freed by SetUp and with the fixture, after what a derived fixture holds on it: a data module
+  // reaches back to its application when it is freed.
   std::unique_ptr<app::Application> app_;
 };
 

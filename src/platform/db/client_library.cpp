@@ -1,12 +1,11 @@
 #include "platform/db/client_library.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "platform/db/error.h"
+#include "platform/os/library.h"
 #include "platform/text/cp1252.h"
 
 namespace incorpora::db {
@@ -57,8 +56,9 @@ ClientLibrary::ClientLibrary(void* handle, Firebird::IMaster* master)
       master_(master),
       provider_(master->getDispatcher()),
       util_(master->getUtilInterface()) {
-  sqlcode_ = reinterpret_cast<int (*)(const ISC_STATUS*)>(dlsym(handle, "isc_sqlcode"));
-  sqlstate_ = reinterpret_cast<void (*)(char*, const ISC_STATUS*)>(dlsym(handle, "fb_sqlstate"));
+  sqlcode_ = reinterpret_cast<int (*)(const ISC_STATUS*)>(os::librarySymbol(handle, "isc_sqlcode"));
+  sqlstate_ = reinterpret_cast<void (*)(char*, const ISC_STATUS*)>(
+      os::librarySymbol(handle, "fb_sqlstate"));
 }
 
 std::shared_ptr<ClientLibrary> ClientLibrary::load(const std::string& fileName) {
@@ -67,16 +67,17 @@ std::shared_ptr<ClientLibrary> ClientLibrary::load(const std::string& fileName) 
   std::lock_guard lock(mutex);
   if (auto it = loaded.find(fileName); it != loaded.end()) return it->second;
 
-  void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  std::string why;
+  void* handle = os::loadLibrary(fileName, why);
   if (!handle) {
-    const char* why = dlerror();
     throw Error("Biblioteca cliente do Firebird não pôde ser carregada: " + fileName +
-                (why ? std::string(" (") + why + ")" : std::string()));
+                (why.empty() ? std::string() : " (" + why + ")"));
   }
   using GetMaster = Firebird::IMaster* (*)();
-  auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
+  auto getMaster =
+      reinterpret_cast<GetMaster>(os::librarySymbol(handle, "fb_get_master_interface"));
   if (!getMaster) {
-    dlclose(handle);
+    os::unloadLibrary(handle);
     throw Error("A biblioteca " + fileName + " não é um cliente do Firebird 3 ou mais novo");
   }
   auto lib = std::shared_ptr<ClientLibrary>(new ClientLibrary(handle, getMaster()));

@@ -21,11 +21,11 @@ struct BoundColumn {
 
 // Rows that follow each other with equal values of the fields form a group.
 struct Grouping {
-  std::vector<std::string> fields;
+  std::vector<std::string> fields{};
   // The text of the group's header line, from its first row; no header line when not set.
-  std::function<std::string(const dataset::Dataset&)> header;
+  std::function<std::string(const dataset::Dataset&)> header{};
   // A footer line with the group's sums under this caption, when set.
-  std::string footerCaption;
+  std::string footerCaption{};
   // The group printed as one line: its first row's cells with the group's sums in the summed
   // columns, instead of a line a row.
   bool oneLine = false;

@@ -25,13 +25,13 @@ struct Owner {
 
 // A modal message box. Texts use "\r" for a line break, as the system's messages are written.
 struct Message {
-  std::string text;
-  std::string caption;
+  std::string text{};
+  std::string caption{};
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
   Answer defaultButton = Answer::None;  // None: the first button
-  Owner owner;
-  std::string detail;  // the box's detailed text, shown on request; empty for none
+  Owner owner{};
+  std::string detail{};  // the box's detailed text, shown on request; empty for none
 
   bool operator==(const Message&) const = default;
 };
