@@ -168,8 +168,11 @@ TEST_F(VerificationAfterARun, ShowsTheBooksOfTheRunBesideTheFile) {
   QApplication::processEvents();
 
   ASSERT_EQ(ui.reports().size(), 1u);
-  for (const auto& row : verification::Compare(form).rows)
-    if (row.pair == "DESPESA") EXPECT_TRUE(row.agrees()) << row.key << " " << row.measure;
+  for (const auto& row : verification::Compare(form).rows) {
+    if (row.pair == "DESPESA") {
+      EXPECT_TRUE(row.agrees()) << row.key << " " << row.measure;
+    }
+  }
   for (Pair pair : {Pair::Revenue, Pair::Budget}) {
     EXPECT_GT(window.right[int(pair)]->rowCount(), 0) << int(pair);
     EXPECT_EQ(window.right[int(pair)]->rowCount(), form.Right(pair).recordCount()) << int(pair);

@@ -212,7 +212,9 @@ TEST_F(HostileFileSet, IsRefusedOrReportedAndNeverBooksAWrongAmountOrAnotherComp
     ProcessResult r = run("incorporar", 2);
     EXPECT_EQ(r.signal, 0) << describe(r);
     // A run that did not finish said why in a box.
-    if (r.status != 0) EXPECT_NE(r.out.find("] "), std::string::npos) << describe(r);
+    if (r.status != 0) {
+      EXPECT_NE(r.out.find("] "), std::string::npos) << describe(r);
+    }
     const bool refused = r.out.find(kRefused) != std::string::npos;
     if (!h.refusal.empty()) {
       EXPECT_NE(r.status, 0) << describe(r);

@@ -54,9 +54,9 @@ TEST_F(ByDesignTest, RowsBookedUnderAnotherNameAgreeAndAChangeOnThemDiffers) {
   struct Case {
     const char* name;
     std::function<void()> prepare;
-    std::string agreed;  // verificar's line for the group
-    std::string books;   // a real difference on the booked row, when it must agree
-    std::string differs;
+    std::string agreed;   // verificar's line for the group
+    std::string books{};  // a real difference on the booked row, when it must agree
+    std::string differs{};
     // The oracle of the pair, which agrees with the verdict.
     oracles::Differences (*oracle)(db::Connection&, const oracles::Entity&,
                                    int) = oracles::amendments;
