@@ -52,10 +52,7 @@ void shutdownAtExit(Firebird::IMaster* master) {
 }  // namespace
 
 ClientLibrary::ClientLibrary(void* handle, Firebird::IMaster* master)
-    : handle_(handle),
-      master_(master),
-      provider_(master->getDispatcher()),
-      util_(master->getUtilInterface()) {
+    : master_(master), provider_(master->getDispatcher()), util_(master->getUtilInterface()) {
   sqlcode_ = reinterpret_cast<int (*)(const ISC_STATUS*)>(os::librarySymbol(handle, "isc_sqlcode"));
   sqlstate_ = reinterpret_cast<void (*)(char*, const ISC_STATUS*)>(
       os::librarySymbol(handle, "fb_sqlstate"));

@@ -23,7 +23,6 @@ class ClientLibrary {
  private:
   ClientLibrary(void* handle, Firebird::IMaster* master);
 
-  void* handle_;
   Firebird::IMaster* master_;
   Firebird::IProvider* provider_;
   Firebird::IUtil* util_;
