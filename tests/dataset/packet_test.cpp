@@ -427,12 +427,19 @@ std::string manyRows(int count, const std::string& last) {
   return rows + last + "\n";
 }
 
+const std::string kManyFields =
+    kIntField + "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"5\"/>";
+
+// 300,000 rows whose second one an edit at the end changes to -1.
+dataset::Dataset manyRowsEdited() {
+  return dataset::parsePacket(
+      packet(kManyFields, manyRows(300000, "<ROW RowState=\"8\" MES=\"-1\"/>"),
+             " CHANGE_LOG=\"300001 2 8\""),
+      "muitas");
+}
+
 TEST(Packets, AFileOfManyMegabytesReadsAndFailsAsASmallOne) {
-  const std::string fields = kIntField + "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"5\"/>";
-  auto ds =
-      dataset::parsePacket(packet(fields, manyRows(300000, "<ROW RowState=\"8\" MES=\"-1\"/>"),
-                                  " CHANGE_LOG=\"300001 2 8\""),
-                           "muitas");
+  auto ds = manyRowsEdited();
   ASSERT_EQ(ds.recordCount(), 300000);
   std::vector<std::string> mes = column(ds, "MES"), x = column(ds, "X");
   EXPECT_EQ(mes[0], "1");
@@ -444,13 +451,13 @@ TEST(Packets, AFileOfManyMegabytesReadsAndFailsAsASmallOne) {
 
   const std::string later = manyRows(300000, "");
   std::vector<BadPacket> cases = {
-      {"late-bad-integer", packet(fields, later + "<ROW MES=\"3a\"/>"),
+      {"late-bad-integer", packet(kManyFields, later + "<ROW MES=\"3a\"/>"),
        "linha 300001, campo MES: valor \"3a\"", "MES=\"3a\""},
-      {"late-repeated-attribute", packet(fields, later + "<ROW MES=\"1\" MES=\"x\"/>"),
+      {"late-repeated-attribute", packet(kManyFields, later + "<ROW MES=\"1\" MES=\"x\"/>"),
        "MES aparece duas vezes", "MES=\"x\""},
-      {"late-mismatched-tag", packet(fields, later + "<ROW MES=\"1\"></ROX>"),
+      {"late-mismatched-tag", packet(kManyFields, later + "<ROW MES=\"1\"></ROX>"),
        "não é um pacote de dados XML válido"},
-      {"late-unclosed-row", packet(fields, later + "<ROW MES=\"1\">"),
+      {"late-unclosed-row", packet(kManyFields, later + "<ROW MES=\"1\">"),
        "não é um pacote de dados XML válido"},
   };
   for (const BadPacket& c : cases) expectRefused(c);
@@ -490,11 +497,7 @@ TEST(Packets, TheWriterRefusesWhatTheReaderWould) {
 // A file is written a piece at a time: it holds the packet's text exactly, and a save that fails
 // on the way leaves the file it was to replace as it was, with nothing beside it.
 TEST(Packets, ASaveWritesTheTextOrLeavesTheFileAsItWas) {
-  const std::string fields = kIntField + "<FIELD attrname=\"X\" fieldtype=\"string\" WIDTH=\"5\"/>";
-  auto many =
-      dataset::parsePacket(packet(fields, manyRows(300000, "<ROW RowState=\"8\" MES=\"-1\"/>"),
-                                  " CHANGE_LOG=\"300001 2 8\""),
-                           "muitas");
+  auto many = manyRowsEdited();
   fs::path file = scratchDir() / "muitas.xml";
   dataset::savePacket(many, file);
   auto bytes = [](const fs::path& f) {
