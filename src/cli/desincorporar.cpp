@@ -7,8 +7,8 @@
 #include "cli/options.h"
 #include "cli/session.h"
 #include "common/month_names.h"
-#include "incorporation/credit_orders.h"
-#include "incorporation/deincorporation.h"
+#include "incorporation/revenue/credit_orders.h"
+#include "incorporation/undo/deincorporation.h"
 #include "interchange/file_set.h"
 #include "interchange/file_set_folder.h"
 

@@ -5,7 +5,7 @@
 #include "cli/session.h"
 #include "common/text_helpers.h"
 #include "generator/frm_gera_arquivo.h"
-#include "incorporation/frm_incorpora.h"
+#include "incorporation/run/frm_incorpora.h"
 
 namespace incorpora::cli {
 

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "incorporation/frm_incorpora.h"
+#include "incorporation/run/frm_incorpora.h"
 
 namespace incorpora::gui {
 

@@ -4,7 +4,7 @@
 #include "gui/generator_window.h"
 #include "gui/incorporation_window.h"
 #include "gui/qt_ui.h"
-#include "incorporation/booked_stages.h"
+#include "incorporation/run/booked_stages.h"
 #include "settings/frm_config.h"
 #include "verification/entities_situation.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/startup.h"
 #include "generator/frm_gera_arquivo.h"
-#include "incorporation/frm_incorpora.h"
+#include "incorporation/run/frm_incorpora.h"
 #include "verification/frm_chek_inc.h"
 
 namespace incorpora::app {

@@ -6,7 +6,7 @@
 
 #include "common/problems_file.h"
 #include "gui/report_renderer.h"
-#include "incorporation/reports.h"
+#include "incorporation/run/reports.h"
 #include "platform/dataset/packet.h"
 #include "platform/report/table_binding.h"
 #include "report_test_support.h"

@@ -7,8 +7,8 @@
 
 #include "gui/report_renderer.h"
 #include "gui/verification_window.h"
-#include "incorporation/booked_stages.h"
 #include "incorporation/incorporation_fixture.h"
+#include "incorporation/run/booked_stages.h"
 #include "platform/text/number_format.h"
 #include "report_test_support.h"
 #include "support/booked_city_hall.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/month_names.h"
-#include "incorporation/credit_orders.h"
-#include "incorporation/deincorporation.h"
-#include "incorporation/viewliq_trigger.h"
+#include "incorporation/revenue/credit_orders.h"
+#include "incorporation/undo/deincorporation.h"
+#include "incorporation/undo/viewliq_trigger.h"
 #include "platform/db/transaction.h"
 #include "support/booked_city_hall.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/tdm.h"
-#include "incorporation/frm_incorpora.h"
+#include "incorporation/run/frm_incorpora.h"
 #include "support/installation_fixture.h"
 
 namespace incorpora::testing {

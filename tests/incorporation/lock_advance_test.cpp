@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "incorporation/lock_guard.h"
 #include "incorporation/incorporation_fixture.h"
-#include "incorporation/lock_advance.h"
+#include "incorporation/run/lock_advance.h"
+#include "incorporation/writing/lock_guard.h"
 
 namespace incorpora::testing {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "incorporation/booked_stages.h"
 #include "incorporation/incorporation_fixture.h"
+#include "incorporation/run/booked_stages.h"
 
 namespace incorpora::testing {
 namespace {

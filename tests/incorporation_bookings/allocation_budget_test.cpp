@@ -1,4 +1,4 @@
-#include "incorporation/allocation_budget.h"
+#include "incorporation/budget/allocation_budget.h"
 
 #include <gtest/gtest.h>
 

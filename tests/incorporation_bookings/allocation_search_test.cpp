@@ -1,4 +1,4 @@
-#include "incorporation/allocation_search.h"
+#include "incorporation/budget/allocation_search.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "../dataset/dataset_builder.h"
 #include "booking_fixture.h"
-#include "incorporation/earlier_commitments.h"
+#include "incorporation/budget/earlier_commitments.h"
 #include "platform/db/statement_counts.h"
 
 namespace incorpora::testing {

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "incorporation/annulment.h"
-#include "incorporation/commitment_booking.h"
+#include "incorporation/budget/annulment.h"
+#include "incorporation/budget/commitment_booking.h"
 #include "platform/text/number_format.h"
 #include "scenario/build.h"
 #include "scenario/schema.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "booking_session.h"
-#include "incorporation/commitment_booking.h"
+#include "incorporation/budget/commitment_booking.h"
 #include "platform/ui/scripted_ui.h"
 
 int main(int argc, char** argv) {

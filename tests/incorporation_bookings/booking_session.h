@@ -5,8 +5,8 @@
 
 #include "app/application.h"
 #include "app/tdm.h"
-#include "incorporation/booking_context.h"
-#include "incorporation/incorporation_datasets.h"
+#include "incorporation/writing/booking_context.h"
+#include "incorporation/writing/incorporation_datasets.h"
 
 namespace incorpora::testing {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "booking_fixture.h"
-#include "incorporation/booking_writers.h"
+#include "incorporation/writing/booking_writers.h"
 #include "platform/db/transaction.h"
 
 namespace incorpora::testing {

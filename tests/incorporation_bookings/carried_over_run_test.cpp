@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "booking_fixture.h"
-#include "incorporation/carried_over_run.h"
+#include "incorporation/carried_over/carried_over_run.h"
 #include "platform/dataset/packet.h"
 #include "support/file_sets.h"
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "booking_fixture.h"
-#include "incorporation/carried_over_annulment.h"
-#include "incorporation/carried_over_clear.h"
-#include "incorporation/carried_over_commitment.h"
-#include "incorporation/carried_over_defaults.h"
-#include "incorporation/carried_over_lookup.h"
-#include "incorporation/carried_over_payment.h"
-#include "incorporation/carried_over_reduction.h"
+#include "incorporation/carried_over/carried_over_annulment.h"
+#include "incorporation/carried_over/carried_over_clear.h"
+#include "incorporation/carried_over/carried_over_commitment.h"
+#include "incorporation/carried_over/carried_over_defaults.h"
+#include "incorporation/carried_over/carried_over_lookup.h"
+#include "incorporation/carried_over/carried_over_payment.h"
+#include "incorporation/carried_over/carried_over_reduction.h"
 
 namespace incorpora::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "booking_fixture.h"
-#include "incorporation/commitment_booking.h"
+#include "incorporation/budget/commitment_booking.h"
 #include "platform/db/statement_counts.h"
 #include "platform/text/number_format.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "booking_fixture.h"
-#include "incorporation/incorporation_datasets.h"
+#include "incorporation/writing/incorporation_datasets.h"
 #include "platform/db/transaction.h"
 
 namespace incorpora::testing {

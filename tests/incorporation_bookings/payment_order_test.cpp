@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "booking_fixture.h"
-#include "incorporation/payment_order.h"
+#include "incorporation/writing/payment_order.h"
 
 namespace incorpora::testing {
 namespace {

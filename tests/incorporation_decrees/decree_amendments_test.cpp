@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "booking_fixture.h"
-#include "incorporation/decree_amendments.h"
+#include "incorporation/amendments/decree_amendments.h"
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
 #include "platform/text/number_format.h"

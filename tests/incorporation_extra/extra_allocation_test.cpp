@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "booking_session.h"
-#include "incorporation/extra_allocation.h"
-#include "incorporation/extra_numbering.h"
+#include "incorporation/extra_budget/extra_allocation.h"
+#include "incorporation/extra_budget/extra_numbering.h"
 #include "support/file_sets.h"
 #include "support/installation_fixture.h"
 

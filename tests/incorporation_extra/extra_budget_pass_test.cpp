@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "incorporation/booked_stages.h"
 #include "incorporation/incorporation_fixture.h"
 #include "incorporation/packet_edits.h"
+#include "incorporation/run/booked_stages.h"
 #include "platform/dataset/packet.h"
 
 namespace incorpora::testing {

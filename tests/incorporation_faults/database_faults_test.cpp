@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
-#include "incorporation/booked_stages.h"
+#include "incorporation/run/booked_stages.h"
 #include "incorporation_faults/run_fixture.h"
 #include "support/test_database.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "incorporation/booked_stages.h"
+#include "incorporation/run/booked_stages.h"
 #include "support/test_database.h"
 
 namespace incorpora::testing {

@@ -4,7 +4,7 @@
 
 #include "app/startup.h"
 #include "common/row_claim.h"
-#include "incorporation/booked_stages.h"
+#include "incorporation/run/booked_stages.h"
 #include "incorporation_faults/run_fixture.h"
 #include "support/firebird_server.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "booking_fixture.h"
-#include "incorporation/journal.h"
+#include "incorporation/journal/journal.h"
 #include "support/entity_database.h"
 #include "support/file_sets.h"
 

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "booking_fixture.h"
-#include "incorporation/credit_orders.h"
-#include "incorporation/revenue_booking.h"
+#include "incorporation/revenue/credit_orders.h"
+#include "incorporation/revenue/revenue_booking.h"
 #include "interchange/file_set.h"
 #include "platform/dataset/packet.h"
 #include "support/entity_database.h"

@@ -1,0 +1,126 @@
+#include "incorporation/run/booked_stages.h"
+
+#include <string>
+
+#include "app/tdm.h"
+#include "incorporation/amendments/decree_amendments.h"
+#include "incorporation/budget/allocation_budget.h"
+#include "incorporation/budget/allocation_search.h"
+#include "incorporation/budget/budget_pass.h"
+#include "incorporation/budget/earlier_commitments.h"
+#include "incorporation/carried_over/carried_over_run.h"
+#include "incorporation/extra_budget/extra_allocation.h"
+#include "incorporation/extra_budget/extra_budget_pass.h"
+#include "incorporation/journal/journal.h"
+#include "incorporation/revenue/credit_orders.h"
+#include "incorporation/writing/booking_context.h"
+#include "incorporation/writing/incorporation_datasets.h"
+#include "interchange/file_set.h"
+#include "interchange/file_set_reader.h"
+
+namespace incorpora::incorporation {
+
+BookedStages::BookedStages(app::TDM& dm, ui::Port& ui)
+    : dm_(dm), ui_(ui), datasets_(std::make_unique<IncorporationDatasets>(dm)) {}
+
+BookedStages::~BookedStages() = default;
+
+BookingContext BookedStages::context(const RunContext& run) {
+  return BookingContext{dm_, ui_, *datasets_, run.EMPRESASTR, run.runLabel};
+}
+
+std::vector<std::string> BookedStages::unmatchedBudgetRows(RunContext& run) {
+  MonthBudgets budgets(run);
+  dataset::Dataset rows;
+  run.files->load(
+      rows, interchange::kSummaryFile,
+      "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=" + std::to_string(run.month));
+  std::vector<std::string> unmatched;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    if (rows.value("CODLO").asText().empty()) continue;
+    const EntityAllocation a = entityAllocation(rows);
+    if (!matchBudgetAllocation(dm_.Conexao.db(), nullptr, a, run.ExecutionLevel, run.EMPRESASTR,
+                               budgets.of(a)))
+      unmatched.push_back("FICHA:" + rows.value("FICHA").asText() + " - LOCAL:" + a.CODLO +
+                          " - FUNCIONAL:" + a.CFPRO + " - CATEGORIA:" + a.CATEC +
+                          " - DOTAÇÃO:" + a.DOTAC.toString(2));
+  }
+  return unmatched;
+}
+
+void BookedStages::syncAllocations(RunContext& run) {
+  earlier_.reset();
+  budgets_.reset();
+  if (!run.EMPRESASTR.empty()) syncAllocationBudgets(dm_.Conexao.db(), std::stoll(run.EMPRESASTR));
+}
+
+// The raise goes to the allocation the row matches, found without boxes: the budget pass shows
+// them.
+void BookedStages::raiseNegativeCommitments(RunContext& run) {
+  if (run.EMPRESASTR.empty()) return;
+  dataset::Dataset rows;
+  run.files->load(rows, interchange::kSummaryFile,
+                  "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND VADEM < 0 AND MES=" +
+                      std::to_string(run.month));
+  db::Connection& conn = dm_.Conexao.db();
+  const std::int64_t empresa = std::stoll(run.EMPRESASTR);
+  for (rows.first(); !rows.eof(); rows.next()) {
+    if (rows.value("CODLO").asText().empty()) continue;
+    auto ficha = matchBudgetAllocation(conn, nullptr, entityAllocation(rows), run.ExecutionLevel,
+                                       run.EMPRESASTR, {});
+    if (ficha) raiseForNegativeCommitment(conn, *ficha, empresa, rows.value("VADEM").asCurrency());
+  }
+}
+
+void BookedStages::incorporateDecrees(RunContext& run, ProgressBar& BAR3) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  incorporation::incorporateDecrees(ctx, run, BAR3);
+}
+
+void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  if (!earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
+  earlier_->annul(ctx, run, row);
+}
+
+void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
+  BookingContext ctx = context(run);
+  if (!budgets_) budgets_ = std::make_unique<MonthBudgets>(run);
+  incorporation::bookBudgetRow(ctx, run, *budgets_, row);
+}
+
+void BookedStages::incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) {
+  if (run.EMPRESASTR.empty()) return;
+  BookingContext ctx = context(run);
+  if (run.month > 1 && !earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
+  incorporateExtraBudgetRows(ctx, run, run.month > 1 ? earlier_.get() : nullptr, BAR2);
+}
+
+void BookedStages::incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) {
+  BookingContext ctx = context(run);
+  // A missing 3211 allocation of the group's kind is created like any extra-budget item.
+  auto makeAllocation = [&](const std::string& NOME, bool processed) {
+    return CRIA_FICHA_EXTRA(ctx, {run.EMPRESASTR, "321101", "", NOME, processed ? "S" : "N"});
+  };
+  INCORPORA_RESTOS(ctx, run, BAR4, makeAllocation);
+}
+
+void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& BAR5) {
+  JournalRun journal{run.files, std::stoi(run.FiscalYear)};
+  journal.progress = [&BAR5, &run](int position, int max) {
+    BAR5.Max = max;
+    BAR5.Position = position;
+    run.repaint();
+  };
+  BookingContext ctx = context(run);
+  if (!INCORPORA_DIARIO(ctx, journal, month)) throw RunFailed{};
+}
+
+void BookedStages::reconcileCreditOrders(RunContext& run) {
+  BookingContext ctx = context(run);
+  ORDENS_CREDITO(ctx, run.EMPRESASTR, std::to_string(run.month));
+}
+
+}  // namespace incorpora::incorporation
