@@ -122,7 +122,7 @@ class DeincorporationTest : public BookedCityHallTest {
   }
 
   std::function<void(int)> pump;
-  std::function<int(const std::string&, int)> creditOrders;
+  std::function<int(const incorporation::EntityCode&, int)> creditOrders;
   bool chdiario = false;
   int tag = 0;
 };
@@ -130,8 +130,8 @@ class DeincorporationTest : public BookedCityHallTest {
 TEST_F(DeincorporationTest, UndoesTheMonthOnlyAndRestoresTheLock) {
   std::vector<std::string> expected = expectedAfterUndo(2);
   std::string creditOrdersCall;
-  creditOrders = [&](const std::string& empresa, int month) {
-    creditOrdersCall = empresa + "/" + std::to_string(month);
+  creditOrders = [&](const incorporation::EntityCode& empresa, int month) {
+    creditOrdersCall = empresa.text() + "/" + std::to_string(month);
     return 0;
   };
   EXPECT_EQ(undo(2), DeincorporationResult::Done);
@@ -300,7 +300,7 @@ TEST_F(DeincorporationTest, NoToTheCancelGoesOnAndACancelAfterTheLastCheckIsAske
   SetUp();
   std::vector<std::string> before = books();
   pump = {};
-  creditOrders = [&](const std::string&, int) {
+  creditOrders = [&](const incorporation::EntityCode&, int) {
     tag = 1;
     return 0;
   };

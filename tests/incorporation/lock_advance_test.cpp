@@ -69,14 +69,14 @@ TEST_F(LockAdvance, TheGuardPutsTheEntityLockBackOnEveryWayOut) {
     return (*db_->queryOne("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = 2"))[0];
   };
   try {
-    incorporation::EntityLockGuard lock(*dm_, "2");
+    incorporation::EntityLockGuard lock(*dm_, incorporation::EntityCode{2});
     EXPECT_TRUE(trava().isNull());
     throw std::runtime_error("falha na escrita");
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(trava().asText(), "2018-02-28");
   {
-    incorporation::EntityLockGuard lock(*dm_, "2");
+    incorporation::EntityLockGuard lock(*dm_, incorporation::EntityCode{2});
     lock.restore();
   }
   EXPECT_EQ(trava().asText(), "2018-02-28");

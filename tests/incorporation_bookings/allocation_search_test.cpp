@@ -142,8 +142,8 @@ TEST_P(AllocationSearch, MatchesTheBudgetRow) {
   EntityAllocation row{kUnit, kProgramme, "3.3.90.39.00",   "01",     "100", "1",
                        "10",  "F",        money("1000.00"), c.QUANTAS};
 
-  auto found = incorporation::matchBudgetAllocation(*db_, &watch, row, "E", "2",
-                                                    {money("1000.00"), money("2500.50")});
+  auto found = incorporation::matchBudgetAllocation(
+      *db_, &watch, row, "E", incorporation::EntityCode{2}, {money("1000.00"), money("2500.50")});
 
   EXPECT_EQ(found, c.match);
   std::vector<std::string> texts = messageTexts();

@@ -46,7 +46,7 @@ class Annulment : public BookingTest {
         {{codlo, cfpro, catec, "", "", "", "", "", money("0.00"), quantas}});
     incorporation::RunContext run;
     run.MonthEndText = monthEnd(3);
-    run.EMPRESASTR = "2";
+    run.entity = incorporation::EntityCode{2};
     run.settings.CONTA = kAccount;
     run.settings.CODIF = std::to_string(kSupplier);
     run.settings.CONTAD = kDetail;

@@ -8,8 +8,8 @@ BookingSession::BookingSession(ui::Port& ui, const std::filesystem::path& instal
   dm_->DataModuleCreate();
   datasets_ = std::make_unique<incorporation::IncorporationDatasets>(*dm_);
   auto name = dm_->qrAtualiza.OpenOne("SELECT NOME FROM TABEMPRESA WHERE EMPRESA = 2");
-  context_.reset(new incorporation::BookingContext{*dm_, ui, *datasets_, "2",
-                                                   "INCORPORAÇÃO/" + (*name)[0].asText()});
+  context_.reset(new incorporation::BookingContext{
+      *dm_, ui, *datasets_, incorporation::EntityCode{2}, "INCORPORAÇÃO/" + (*name)[0].asText()});
 }
 
 BookingSession::~BookingSession() {

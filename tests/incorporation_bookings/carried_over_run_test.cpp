@@ -52,15 +52,15 @@ class CarriedOverRun : public BookingTest {
     files = entityFileSet(kLastMonth);
   }
 
-  incorporation::RunContext runOf(int month, const std::string& empresa = "2") {
+  incorporation::RunContext runOf(int month, std::int64_t empresa = 2) {
     incorporation::RunContext run;
     run.folder = files;
     run.files = interchange::FileSet::readDirectory(files);
     run.month = month;
     run.FiscalYear = "2018";
     run.MonthEndText = monthEnd(month);
-    run.EMPRESASTR = empresa;
-    run.settings.EMPRESA = std::stoll(empresa);
+    run.entity = incorporation::EntityCode{empresa};
+    run.settings.EMPRESA = empresa;
     run.settings.CONTA = kAccount;
     run.settings.CONTAD = kDetail;
     run.settings.CODIF = std::to_string(kSupplier);
@@ -69,7 +69,7 @@ class CarriedOverRun : public BookingTest {
 
   void incorporate(int month, incorporation::ProgressBar& BAR4) {
     incorporation::RunContext run = runOf(month);
-    session->context().EMPRESASTR = "2";
+    session->context().entity = incorporation::EntityCode{2};
     incorporation::INCORPORA_RESTOS(session->context(), run, BAR4, makeAllocation);
   }
   void incorporate(int month) {
@@ -171,8 +171,8 @@ TEST_F(CarriedOverRun, TheCityHallIsNeverIncorporatedIntoItself) {
   db_->execute("UPDATE DESDIS SET EMPRESA = 1 WHERE EMPRESA = 2 AND BALCO STARTING WITH '3211'");
   auto before = bookingRows();
   for (int month : {1, 2}) {
-    incorporation::RunContext run = runOf(month, "1");
-    session->context().EMPRESASTR = "1";
+    incorporation::RunContext run = runOf(month, 1);
+    session->context().entity = incorporation::EntityCode{1};
     incorporation::ProgressBar BAR4;
     incorporation::INCORPORA_RESTOS(session->context(), run, BAR4, makeAllocation);
     EXPECT_EQ(bookingRows(), before);

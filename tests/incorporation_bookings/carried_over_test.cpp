@@ -86,7 +86,7 @@ TEST_F(CarriedOver, MonthOneClearsTheEntitysCarriedOverRecordsAndNothingElse) {
       rows("SELECT * FROM DESPES WHERE FICHA = ? ORDER BY PKEMP", {std::stoll(budget)});
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    incorporation::clearCarriedOver(session->dm(), "2");
+    incorporation::clearCarriedOver(session->dm(), incorporation::EntityCode{2});
     EXPECT_EQ(carriedRows(), 0);
     EXPECT_EQ(scalar("SELECT COMP FROM ORDPAG WHERE ORDPG = ?", {shared}).asText(), "N");
     EXPECT_EQ(rows("SELECT * FROM CHEQORD WHERE ORDPG = ? ORDER BY CHEQORD", {shared}),
@@ -109,10 +109,10 @@ TEST_F(CarriedOver, MonthOneClearsTheEntitysCarriedOverRecordsAndNothingElse) {
 TEST_F(CarriedOver, TheCityHallIsNeverClearedIntoItself) {
   db_->execute("UPDATE DESDIS SET EMPRESA = 1 WHERE FICHA = ?", {std::stoll(ficha)});
   auto before = bookingRows();
-  incorporation::clearCarriedOver(session->dm(), "1");
+  incorporation::clearCarriedOver(session->dm(), incorporation::EntityCode{1});
   EXPECT_EQ(bookingRows(), before);
-  EXPECT_TRUE(incorporation::isCityHall(session->dm(), "1"));
-  EXPECT_FALSE(incorporation::isCityHall(session->dm(), "2"));
+  EXPECT_TRUE(incorporation::isCityHall(session->dm(), incorporation::EntityCode{1}));
+  EXPECT_FALSE(incorporation::isCityHall(session->dm(), incorporation::EntityCode{2}));
 }
 
 TEST_F(CarriedOver, LooksUpOnlyTheLiveCommitmentOfTheGroupInTheRightAllocation) {

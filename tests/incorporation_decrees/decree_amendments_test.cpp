@@ -58,7 +58,7 @@ class DecreeAmendments : public BookingTest {
     run.files = interchange::FileSet::readDirectory(files);
     run.month = kMonth;
     run.MonthEndText = monthEnd(kMonth);
-    run.EMPRESASTR = "2";
+    run.entity = incorporation::EntityCode{2};
     run.codlo = "010100";
     run.ExecutionLevel = "E";
     run.checkCancel = [this] { ++cancelChecks; };

@@ -85,7 +85,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
   const std::vector<NumberingCase> cases = {
       {"a third item beside the entity's two",
        {},
-       {"2", "218840", "218840101", "FIANCAS", ""},
+       {incorporation::EntityCode{2}, "218840", "218840101", "FIANCAS", ""},
        9005,
        9005,
        9006,
@@ -93,7 +93,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
        "9999.00.0.0.03"},
       {"a revenue allocation above the expenditure ones",
        {"INSERT INTO RECDIS (FICHA, EMPRESA) VALUES (9010, 1)"},
-       {"2", "218840", "", "FIANCAS", ""},
+       {incorporation::EntityCode{2}, "218840", "", "FIANCAS", ""},
        9005,
        9011,
        9012,
@@ -103,7 +103,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
        {"DELETE FROM RECDIS WHERE FICHA >= 9000", "DELETE FROM DESORC WHERE FICHA >= 9000",
         "DELETE FROM DESDIS WHERE FICHA >= 9000", "DELETE FROM EXTRA WHERE EXTRA >= 9000",
         "DELETE FROM RECTAB WHERE CODRE STARTING WITH '9999'"},
-       {"2", "218840", "", "FIANCAS", ""},
+       {incorporation::EntityCode{2}, "218840", "", "FIANCAS", ""},
        9001,
        9001,
        9002,
@@ -111,7 +111,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
        "9999.00.0.0.01"},
       {"carried over, processed, for another company",
        {},
-       {"1", "321101", "", "RESTOS A PAGAR PROCESSADO", "S"},
+       {incorporation::EntityCode{1}, "321101", "", "RESTOS A PAGAR PROCESSADO", "S"},
        8005,
        8004,
        std::nullopt,
@@ -119,7 +119,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
        nullptr},
       {"3237 from 7000",
        {},
-       {"2", "323710", "", "DEPOSITOS", ""},
+       {incorporation::EntityCode{2}, "323710", "", "DEPOSITOS", ""},
        7001,
        7001,
        7002,
@@ -127,7 +127,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
        "9999.00.0.0.03"},
       {"3236 from 7000",
        {},
-       {"2", "323610", "", "DEPOSITOS", ""},
+       {incorporation::EntityCode{2}, "323610", "", "DEPOSITOS", ""},
        7001,
        7001,
        7002,
@@ -136,7 +136,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
       {"the unit carries into the next organ",
        {"INSERT INTO TABUNIDADE (CODLO, PODER, ORGAO, UNIDADE, NOME) VALUES ('990099', '99', "
         "'00', '99', 'ULTIMA')"},
-       {"2", "218840", "", "FIANCAS", ""},
+       {incorporation::EntityCode{2}, "218840", "", "FIANCAS", ""},
        9005,
        9005,
        9006,
@@ -148,7 +148,7 @@ TEST_F(ExtraAllocation, NumbersFollowTheAccountsRangeAndTheHighestExisting) {
     freshCityHall();
     for (const char* sql : c.setup) db_->execute(sql);
     ASSERT_TRUE(create(c.item)) << ui.lines().back();
-    const db::Params key{std::stoll(c.item.EMPRESA), c.item.BALCO};
+    const db::Params key{c.item.EMPRESA.number(), c.item.BALCO};
     EXPECT_EQ(text("SELECT EXTRA FROM EXTRA WHERE EMPRESA = ? AND BALCO = ?", key),
               std::to_string(c.extra));
     EXPECT_EQ(text("SELECT FICHA || ' ' || FICHA_EXTRA || ' ' || CODLO || ' ' || EXTRA || ' ' || "
@@ -211,7 +211,7 @@ TEST_F(ExtraAllocation, AFailedWriteLeavesNothingAndIsShown) {
       "CREATE TRIGGER TESTE_RECDIS FOR RECDIS ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
       "EXCEPTION TESTE_RECUSADO; END");
   const std::string before = tables();
-  EXPECT_FALSE(create({"2", "219940", "219940101", "NOVO ITEM", ""}));
+  EXPECT_FALSE(create({incorporation::EntityCode{2}, "219940", "219940101", "NOVO ITEM", ""}));
   EXPECT_EQ(tables(), before);
   ASSERT_EQ(ui.lines().size(), 1u);
   EXPECT_TRUE(ui.lines()[0].starts_with("[Incorpora] O seguinte erro ocorreu:")) << ui.lines()[0];
@@ -223,7 +223,7 @@ TEST_F(ExtraAllocation, AFailedWriteLeavesNothingAndIsShown) {
 // allocation of each kind.
 TEST_F(ExtraAllocation, KeepsWhatExistsAndCreatesOnlyWhatIsMissing) {
   db_->execute("DELETE FROM RECDIS WHERE EMPRESA = 2 AND BALCO = '218810'");
-  ASSERT_TRUE(create({"2", "218810", "218810101", "INSS RETIDO", ""}));
+  ASSERT_TRUE(create({incorporation::EntityCode{2}, "218810", "218810101", "INSS RETIDO", ""}));
   EXPECT_EQ(text("SELECT LIST(FICHA) FROM DESDIS WHERE BALCO = '218810'"), "9002");
   EXPECT_EQ(text("SELECT LIST(EXTRA) FROM EXTRA WHERE BALCO = '218810'"), "9001");
   EXPECT_EQ(text("SELECT FICHA || ' ' || FICHA_EXTRA || ' ' || CODRE FROM RECDIS WHERE BALCO = "
@@ -235,13 +235,17 @@ TEST_F(ExtraAllocation, KeepsWhatExistsAndCreatesOnlyWhatIsMissing) {
       "UPDATE CONPLA_VELU SET TITCO = 'RESTOS A PAGAR NAO PROCESSADO' WHERE EMPRESA = 2 "
       "AND BALCO = '321101'");
   const std::string complete = tables();
-  ASSERT_TRUE(create({"2", "218820", "218820101", "IRRF RETIDO", ""}));
-  ASSERT_TRUE(create({"2", "321101", "", "RESTOS A PAGAR NAO PROCESSADO", "N"}));
+  ASSERT_TRUE(create({incorporation::EntityCode{2}, "218820", "218820101", "IRRF RETIDO", ""}));
+  ASSERT_TRUE(
+      create({incorporation::EntityCode{2}, "321101", "", "RESTOS A PAGAR NAO PROCESSADO", "N"}));
   EXPECT_EQ(tables(), complete);
 
-  ASSERT_TRUE(create({"1", "321101", "", "RESTOS A PAGAR PROCESSADO", "S"}));
-  ASSERT_TRUE(create({"1", "321101", "", "RESTOS A PAGAR NAO PROCESSADO", "N"}));
-  ASSERT_TRUE(create({"1", "321101", "", "RESTOS A PAGAR PROCESSADO", "S"}));
+  ASSERT_TRUE(
+      create({incorporation::EntityCode{1}, "321101", "", "RESTOS A PAGAR PROCESSADO", "S"}));
+  ASSERT_TRUE(
+      create({incorporation::EntityCode{1}, "321101", "", "RESTOS A PAGAR NAO PROCESSADO", "N"}));
+  ASSERT_TRUE(
+      create({incorporation::EntityCode{1}, "321101", "", "RESTOS A PAGAR PROCESSADO", "S"}));
   EXPECT_EQ(text("SELECT LIST(FICHA || ':' || RPROC || ':' || FICHA_EXTRA, ' ') FROM (SELECT * "
                  "FROM DESDIS WHERE EMPRESA = 1 AND BALCO = '321101' ORDER BY FICHA)"),
             "8004:S:8005 8005:N:8007");

@@ -214,7 +214,7 @@ TEST_F(Journal, AFailureUndoesTheWholeMonth) {
 
 TEST_F(Journal, TheCityHallIsNeverIncorporatedIntoItself) {
   auto all = rows("SELECT * FROM CONDIA_TCE ORDER BY SEQUENCIA");
-  session->context().EMPRESASTR = "1";
+  session->context().entity = incorporation::EntityCode{1};
   EXPECT_TRUE(journal(1, entityFileSet(1)));
   EXPECT_EQ(rows("SELECT * FROM CONDIA_TCE ORDER BY SEQUENCIA"), all);
 }

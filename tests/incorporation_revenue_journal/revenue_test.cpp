@@ -52,7 +52,8 @@ class Revenue : public BookingTest {
                                contad);
   }
   int deposits(int month) {
-    return incorporation::ORDENS_CREDITO(session->context(), "2", std::to_string(month));
+    return incorporation::ORDENS_CREDITO(session->context(), incorporation::EntityCode{2},
+                                         std::to_string(month));
   }
 
   // The month's revenue rows of the file set, each on the city hall's allocation of its code

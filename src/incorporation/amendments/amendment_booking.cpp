@@ -23,7 +23,7 @@ bool supplement(int ie) { return ie == 1 || ie == 8 || ie == 9; }
 class AmendmentWriter {
  public:
   AmendmentWriter(BookingContext& ctx, const Amendment& a)
-      : ctx_(ctx), ds_(ctx.datasets), a_(a), empresa_(std::stoll(ctx.EMPRESASTR)) {}
+      : ctx_(ctx), ds_(ctx.datasets), a_(a), empresa_(ctx.entity.number()) {}
 
   bool run() {
     std::optional<std::int64_t> target = targetDecree();
@@ -106,7 +106,7 @@ class AmendmentWriter {
 
 bool GERAALTDO(BookingContext& ctx, const Amendment& amendment) {
   bool written = false;
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR,
+  BookWithEntityUnlocked(ctx.dm, ctx.entity,
                          [&] { written = AmendmentWriter(ctx, amendment).run(); });
   return written;
 }

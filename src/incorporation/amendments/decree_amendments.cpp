@@ -39,14 +39,14 @@ std::optional<std::int64_t> matchAmendmentAllocation(BookingContext& ctx,
                                                      const EntityAllocation& line,
                                                      const std::string& category) {
   Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA + 0 = ?",
-              {line.CODLO, line.CFPRO, std::stoll(ctx.EMPRESASTR)},
+              {line.CODLO, line.CFPRO, ctx.entity.number()},
               " ORDER BY FICHA + 0",
               amendmentSteps(category, line.QUANTAS),
               "dotação",
               {},
               {},
               {}};
-  auto rows = runCascade(ctx.dm.Conexao.db(), &ctx.ui, own, line, ctx.EMPRESASTR);
+  auto rows = runCascade(ctx.dm.Conexao.db(), &ctx.ui, own, line, ctx.entity);
   if (rows.empty()) return std::nullopt;
   return rows.front().front().asInt();
 }
@@ -123,7 +123,7 @@ class DecreeLoop {
   // Whether some line of the decree is already at the city hall: written by an earlier run, or
   // typed there for the same allocation characteristics and kind under this decree.
   bool alreadyPresent(std::int64_t decreto) {
-    const std::int64_t empresa = std::stoll(run_.EMPRESASTR);
+    const std::int64_t empresa = run_.entity.number();
     for (lines_.first(); !lines_.eof(); lines_.next()) {
       auto found = ctx_.dm.qrAtualiza.OpenOne(
           "SELECT FIRST 1 1 FROM DESDIS D JOIN DESALD A ON A.FICHA = D.FICHA + 0 WHERE D.EMPRESA = "

@@ -85,14 +85,14 @@ ui::Message warning(std::string text) {
 }
 
 ui::Message severalMatches(const SearchStep& step, const EntityAllocation& row, std::size_t n,
-                           const std::string& what, const std::string& EMPRESASTR) {
+                           const std::string& what, const EntityCode& entity) {
   std::string text =
       "Mais de uma Ficha com as mesmas caractericas encontrada na Prefeitura!\rLOCAL:" + row.CODLO +
       "\rFUNCIONAL:" + row.CFPRO +
       "\rCATEGORIA:" + (step.category.empty() ? row.CATEC : step.category) + "\r";
   for (Group g : step.groups) text += groupLine(g, row) + "\r";
   if (!step.groups.empty()) text += "\r";
-  text += "SOLUÇÃO: Na Entidade: " + EMPRESASTR + " da base da Prefeitura existem " +
+  text += "SOLUÇÃO: Na Entidade: " + entity.text() + " da base da Prefeitura existem " +
           std::to_string(n) +
           " fichas com as mesmas caracteristicas. Ajuste estas fichas de acordo com a entidade "
           "que está sendo incorporada. Possivelmente aconteceu alguma alteração de dados na "
@@ -162,12 +162,12 @@ EntityAllocation entityAllocation(const dataset::Dataset& row) {
 }
 
 void warnSeveralMatches(ui::Port& ui, const SearchStep& step, const EntityAllocation& row,
-                        std::size_t found, const std::string& what, const std::string& EMPRESASTR) {
-  if (found > 1 && step.box) ui.showMessage(severalMatches(step, row, found, what, EMPRESASTR));
+                        std::size_t found, const std::string& what, const EntityCode& entity) {
+  if (found > 1 && step.box) ui.showMessage(severalMatches(step, row, found, what, entity));
 }
 
 Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
-                const EntityAllocation& row, const std::string& EMPRESASTR) {
+                const EntityAllocation& row, const EntityCode& entity) {
   for (const SearchStep& step : cascade.steps) {
     auto where = conditions(step, row, cascade);
     if (!where) continue;
@@ -176,7 +176,7 @@ Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
     Rows rows = query(conn, cascade.select + where->first + cascade.order, params);
     if (cascade.keep) std::erase_if(rows, [&](const auto& r) { return !cascade.keep(r); });
     if (rows.empty()) continue;
-    if (ui) warnSeveralMatches(*ui, step, row, rows.size(), cascade.what, EMPRESASTR);
+    if (ui) warnSeveralMatches(*ui, step, row, rows.size(), cascade.what, entity);
     return rows;
   }
   return {};
@@ -185,21 +185,21 @@ Rows runCascade(db::Connection& conn, ui::Port* ui, const Cascade& cascade,
 std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port* ui,
                                                   const EntityAllocation& row,
                                                   const std::string& executionLevel,
-                                                  const std::string& EMPRESASTR,
+                                                  const EntityCode& entity,
                                                   const std::vector<text::Currency>& monthDotacs) {
   const CategoryForms forms = categoryForms(row.CATEC, executionLevel);
   // Another company's allocation would book into another entity's books.
   // "+ 0": the class index finds the one or two allocations; the company's index and the
   // key's order would walk all of them.
   Cascade own{"SELECT FICHA FROM DESDIS WHERE CODLO = ? AND CFPRO = ? AND EMPRESA + 0 = ?",
-              {row.CODLO, row.CFPRO, std::stoll(EMPRESASTR)},
+              {row.CODLO, row.CFPRO, entity.number()},
               " ORDER BY FICHA + 0",
               budgetSteps(row, forms),
               "empenho",
               {},
               {},
               {}};
-  Rows rows = runCascade(conn, ui, own, row, EMPRESASTR);
+  Rows rows = runCascade(conn, ui, own, row, entity);
   if (!rows.empty()) return rows.front().front().asInt();
   if (ui) ui->showMessage(budgetNotFound(row, forms, monthDotacs));
   return std::nullopt;

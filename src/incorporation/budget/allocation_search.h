@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "incorporation/run/entity_code.h"
 #include "platform/dataset/dataset.h"
 #include "platform/db/connection.h"
 #include "platform/text/currency.h"
@@ -50,13 +51,13 @@ struct Cascade {
 // The several-matches box of a search that found `found` rows, when more than one and the step
 // shows it.
 void warnSeveralMatches(ui::Port& ui, const SearchStep& step, const EntityAllocation& row,
-                        std::size_t found, const std::string& what, const std::string& EMPRESASTR);
+                        std::size_t found, const std::string& what, const EntityCode& entity);
 
 // The rows of the first search that returned some, after the several-matches box (none when
 // `ui` is null); none when every search came back empty.
 std::vector<std::vector<db::Value>> runCascade(db::Connection& conn, ui::Port* ui,
                                                const Cascade& cascade, const EntityAllocation& row,
-                                               const std::string& EMPRESASTR);
+                                               const EntityCode& entity);
 
 // The city hall's allocation for a budget row, among the entity's own allocations only; the
 // not-found box when none matches. A null `ui` shows no box. `monthDotacs` are the initial
@@ -64,7 +65,7 @@ std::vector<std::vector<db::Value>> runCascade(db::Connection& conn, ui::Port* u
 std::optional<std::int64_t> matchBudgetAllocation(db::Connection& conn, ui::Port* ui,
                                                   const EntityAllocation& row,
                                                   const std::string& executionLevel,
-                                                  const std::string& EMPRESASTR,
+                                                  const EntityCode& entity,
                                                   const std::vector<text::Currency>& monthDotacs);
 
 }  // namespace incorpora::incorporation

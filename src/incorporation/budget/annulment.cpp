@@ -215,7 +215,7 @@ void GERAANULACAO(BookingContext& ctx, const std::string& FICHA, const std::stri
                   const std::string& DATA, std::int64_t CODIF, std::int64_t CONTAD) {
   AnnulmentRequest request{PKEMP, std::stoll(FICHA), VADEM, VALIQ, VAPAG, parseDate(DATA), CODIF};
   Annulment annulment(ctx, request, FICHA, CONTA, CONTAD);
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { annulment.run(); });
+  BookWithEntityUnlocked(ctx.dm, ctx.entity, [&] { annulment.run(); });
 }
 
 }  // namespace incorpora::incorporation

@@ -24,7 +24,7 @@ void bookCommitment(BookingContext& ctx, const RunContext& run, const MonthBudge
                     const dataset::Dataset& row) {
   const EntityAllocation a = entityAllocation(row);
   auto ficha = matchBudgetAllocation(ctx.dm.Conexao.db(), &ctx.ui, a, run.ExecutionLevel,
-                                     run.EMPRESASTR, budgets.of(a));
+                                     run.entity, budgets.of(a));
   if (!ficha) return;
   GERAEMPENHOBAIXA(ctx, "OR", std::to_string(*ficha), run.settings.CONTA,
                    cents(row, "VADEM_ACUMULADO"), cents(row, "LIQ_ACUMULADO"),
@@ -35,7 +35,7 @@ void bookCommitment(BookingContext& ctx, const RunContext& run, const MonthBudge
 void bookRevenue(BookingContext& ctx, const RunContext& run, const dataset::Dataset& row) {
   const std::string codre = row.value("CODRE").asText();
   auto found = ctx.dm.qrAtualiza.OpenOne("SELECT FICHA FROM RECDIS WHERE CODRE = ? AND EMPRESA = ?",
-                                         {codre, number(run.EMPRESASTR)});
+                                         {codre, run.entity.known() ? run.entity.number() : 0});
   run.status("Rec Orçam. Ficha:" + (found ? (*found)["FICHA"].asText() : std::string()) + " " +
              codre);
   if (!found) return;
@@ -62,7 +62,7 @@ std::vector<text::Currency> MonthBudgets::of(const EntityAllocation& a) const {
 
 void bookBudgetRow(BookingContext& ctx, const RunContext& run, const MonthBudgets& budgets,
                    const dataset::Dataset& row) {
-  if (run.EMPRESASTR.empty()) return;
+  if (!run.entity.known()) return;
   if (!row.value("CODLO").asText().empty()) bookCommitment(ctx, run, budgets, row);
   if (!row.value("CODRE").asText().empty()) bookRevenue(ctx, run, row);
 }

@@ -357,7 +357,7 @@ void GERAEMPENHOBAIXA(BookingContext& ctx, const std::string& TPEM, const std::s
                             PAGO,     parseDate(DATA),   CODIF,     CATEC,
                             ctx.label};
   CommitmentBooking booking(ctx, std::move(request), FICHA, DATA, CONTA, CONTAD);
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { booking.run(); });
+  BookWithEntityUnlocked(ctx.dm, ctx.entity, [&] { booking.run(); });
 }
 
 }  // namespace incorpora::incorporation

@@ -43,7 +43,7 @@ std::vector<SearchStep> steps() {
 EarlierCommitments::EarlierCommitments(BookingContext& ctx, const RunContext& run) {
   text::Date dayBefore = text::Date::fromDayNumber(ParseDate(run.MonthEndText)->dayNumber() - 1);
   db::Connection& conn = ctx.dm.Conexao.db();
-  const std::int64_t empresa = std::stoll(run.EMPRESASTR);
+  const std::int64_t empresa = run.entity.number();
   for (db::ResultSet rs = conn.query(
            "SELECT A.PKEMP, A.FICHA, SUM(A.VADEM), SUM(A.VALIQ), SUM(A.VAPAG), A.CODLO, A.CFPRO, "
            "A.CATEC FROM " +
@@ -81,8 +81,7 @@ void EarlierCommitments::annul(BookingContext& ctx, const RunContext& run,
   std::vector<std::int64_t> pkemps;
   if (a.QUANTAS <= 1) {
     pkemps = openOfClass(a);
-    warnSeveralMatches(ctx.ui, SearchStep{}, a, pkemps.size(), "anulação de empenho",
-                       run.EMPRESASTR);
+    warnSeveralMatches(ctx.ui, SearchStep{}, a, pkemps.size(), "anulação de empenho", run.entity);
   } else {
     pkemps = openAmongSeveral(ctx, run, a);
   }
@@ -103,7 +102,7 @@ std::vector<std::int64_t> EarlierCommitments::openAmongSeveral(BookingContext& c
   Cascade cascade{
       "SELECT DESPES.PKEMP FROM DESPES JOIN DESDIS ON DESPES.FICHA = DESDIS.FICHA + 0 WHERE "
       "DESDIS.EMPRESA + 0 = ? AND DESDIS.CODLO = ? AND DESDIS.CFPRO = ? AND DESPES.CATEC = ?",
-      {std::stoll(run.EMPRESASTR), a.CODLO, a.CFPRO, a.CATEC},
+      {run.entity.number(), a.CODLO, a.CFPRO, a.CATEC},
       " ORDER BY DESPES.PKEMP DESC",
       steps(),
       "anulação de empenho",
@@ -111,7 +110,7 @@ std::vector<std::int64_t> EarlierCommitments::openAmongSeveral(BookingContext& c
       "DESDIS.",
       [this](const std::vector<db::Value>& r) { return open_.contains(r[0].asInt()); }};
   std::vector<std::int64_t> pkemps;
-  for (const auto& r : runCascade(ctx.dm.Conexao.db(), &ctx.ui, cascade, a, run.EMPRESASTR))
+  for (const auto& r : runCascade(ctx.dm.Conexao.db(), &ctx.ui, cascade, a, run.entity))
     pkemps.push_back(r[0].asInt());
   return pkemps;
 }

@@ -218,7 +218,7 @@ void GERAANULACAO_RP(BookingContext& ctx, std::int64_t FICHA, const std::string&
   std::optional<Date> date = ParseDate(DATA);
   if (!date) throw std::invalid_argument("'" + DATA + "' is not a valid date");
   Reversals reversals(ctx, FICHA, CONTA, PKEMP, *date, CODIF, CONTAD);
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] {
+  BookWithEntityUnlocked(ctx.dm, ctx.entity, [&] {
     reversals.run(VALIQ, VAPAG, excessLiquidation);
     reduceWithinBooking(ctx, FICHA, PKEMP, VADEM, DATA, CODIF);
   });

@@ -95,14 +95,14 @@ void clear(app::TDM& dm, std::int64_t entity) {
 
 }  // namespace
 
-bool isCityHall(app::TDM& dm, const std::string& empresa) {
+bool isCityHall(app::TDM& dm, const EntityCode& entity) {
   auto row = dm.qraux.OpenOne("SELECT EMPRESA FROM CADCLI", {});
-  return row && (*row)[0].asText() == empresa;
+  return row && (*row)[0].asText() == entity.text();
 }
 
-void clearCarriedOver(app::TDM& dm, const std::string& empresa) {
-  if (isCityHall(dm, empresa)) return;
-  BookWithEntityUnlocked(dm, empresa, [&] { clear(dm, std::stoll(empresa)); });
+void clearCarriedOver(app::TDM& dm, const EntityCode& entity) {
+  if (isCityHall(dm, entity)) return;
+  BookWithEntityUnlocked(dm, entity, [&] { clear(dm, entity.number()); });
 }
 
 }  // namespace incorpora::incorporation

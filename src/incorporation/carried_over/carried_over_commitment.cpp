@@ -195,7 +195,7 @@ void GERAEMPENHO_RP(BookingContext& ctx, std::int64_t FICHA, const CarriedOverGr
                     Currency EMPENHADO, Currency LIQUIDADO, const std::string& DATA,
                     std::int64_t CODIF, const CarriedOverGroups& groups) {
   GroupCommitment booking(ctx, FICHA, group, EMPENHADO, LIQUIDADO, DATA, CODIF, groups);
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { booking.run(); });
+  BookWithEntityUnlocked(ctx.dm, ctx.entity, [&] { booking.run(); });
 }
 
 }  // namespace incorpora::incorporation

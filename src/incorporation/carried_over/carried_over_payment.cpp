@@ -180,7 +180,7 @@ void BAIXAEMPENHO_RP(BookingContext& ctx, std::int64_t FICHA, const std::string&
                      std::int64_t PKEMP, std::int64_t CODIF, Currency LIQUIDADO, Currency PAGO,
                      const std::string& DATA, std::int64_t CONTAD, const std::string& CATEC) {
   MonthMovement booking(ctx, FICHA, CONTA, PKEMP, CODIF, LIQUIDADO, PAGO, DATA, CONTAD, CATEC);
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR, [&] { booking.run(); });
+  BookWithEntityUnlocked(ctx.dm, ctx.entity, [&] { booking.run(); });
 }
 
 }  // namespace incorpora::incorporation

@@ -113,7 +113,7 @@ class Reduction {
 
 void reduceCarriedOverCommitment(BookingContext& ctx, std::int64_t FICHA, std::int64_t PKEMP,
                                  Currency VADEM, const std::string& DATA, std::int64_t CODIF) {
-  BookWithEntityUnlocked(ctx.dm, ctx.EMPRESASTR,
+  BookWithEntityUnlocked(ctx.dm, ctx.entity,
                          [&] { reduceWithinBooking(ctx, FICHA, PKEMP, VADEM, DATA, CODIF); });
 }
 

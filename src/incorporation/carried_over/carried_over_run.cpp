@@ -57,7 +57,7 @@ class CarriedOverRun {
       : ctx_(ctx),
         run_(run),
         make_(make),
-        entity_(std::stoll(ctx.EMPRESASTR)),
+        entity_(ctx.entity.number()),
         codif_(std::stoll(run.settings.CODIF)),
         contad_(run.settings.CONTAD.value_or(0)) {}
 
@@ -80,7 +80,7 @@ class CarriedOverRun {
  private:
   // Month 1: every carried-over record of the entity made again from the file.
   void rebuild(const std::vector<GroupRow>& rows) {
-    clearCarriedOver(ctx_.dm, ctx_.EMPRESASTR);
+    clearCarriedOver(ctx_.dm, ctx_.entity);
     const std::string lastDayBefore = "31/12/" + std::to_string(std::stoi(run_.FiscalYear) - 1);
     std::optional<CarriedOverGroups> defaults;
     for (const GroupRow& row : rows) {
@@ -145,7 +145,7 @@ class CarriedOverRun {
 
 void INCORPORA_RESTOS(BookingContext& ctx, RunContext& run, ProgressBar& BAR4,
                       const CarriedOverAllocationMaker& makeAllocation) {
-  if (ctx.EMPRESASTR.empty() || isCityHall(ctx.dm, ctx.EMPRESASTR)) return;
+  if (!ctx.entity.known() || isCityHall(ctx.dm, ctx.entity)) return;
   CarriedOverRun(ctx, run, makeAllocation).run(BAR4);
 }
 

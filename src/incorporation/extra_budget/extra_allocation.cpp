@@ -59,7 +59,7 @@ class Creation {
         {item_.BALCO, empresa(), item_.NOME});
   }
 
-  std::int64_t empresa() const { return std::stoll(item_.EMPRESA); }
+  std::int64_t empresa() const { return item_.EMPRESA.number(); }
 
   // (FICHA, FICHA_EXTRA) of the item's expenditure allocation, of its kind for 3211.
   std::optional<db::Row> existingAllocation() {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "incorporation/run/entity_code.h"
+
 namespace incorpora::incorporation {
 
 struct BookingContext;
@@ -10,7 +12,8 @@ struct BookingContext;
 // account (may be empty), description, and for 3211 accounts the carried-over kind RPROC
 // ("S" processed, "N" not processed, empty for none).
 struct ExtraItem {
-  std::string EMPRESA, BALCO, BALCO_TCE, NOME, RPROC;
+  EntityCode EMPRESA;
+  std::string BALCO, BALCO_TCE, NOME, RPROC;
 };
 
 // Creates in one transaction what the item's allocation needs and is missing: the chart group

@@ -26,7 +26,7 @@ class ExtraBudgetRow {
         situation_(situation),
         row_(row),
         conn_(ctx.dm.Conexao.db()),
-        empresa_(std::stoll(run.EMPRESASTR)),
+        empresa_(run.entity.number()),
         BALCO_(text("BALCO")),
         BALCO_TCE_(text("BALCO_TCE")) {}
 
@@ -75,7 +75,7 @@ class ExtraBudgetRow {
                     {},
                     {},
                     {}};
-    auto rows = runCascade(conn_, &ctx_.ui, cascade, entityAllocation(row_), run_.EMPRESASTR);
+    auto rows = runCascade(conn_, &ctx_.ui, cascade, entityAllocation(row_), run_.entity);
     if (rows.empty()) return std::nullopt;
     return rows.front().front().asInt();
   }
@@ -89,7 +89,7 @@ class ExtraBudgetRow {
   }
 
   bool create(const std::string& name) {
-    return CRIA_FICHA_EXTRA(ctx_, {run_.EMPRESASTR, BALCO_, BALCO_TCE_, name, {}});
+    return CRIA_FICHA_EXTRA(ctx_, {run_.entity, BALCO_, BALCO_TCE_, name, {}});
   }
 
   // The file's text, empty included; an empty and a missing account are the same account.

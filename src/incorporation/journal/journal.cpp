@@ -40,7 +40,7 @@ class JournalMonth {
   JournalMonth(BookingContext& ctx, const JournalRun& run, int month)
       : ctx_(ctx),
         run_(run),
-        empresa_(std::stoll(ctx.EMPRESASTR)),
+        empresa_(ctx.entity.number()),
         first_{run.year, month, 1},
         last_{run.year, month, LastDayOfMonth(month, run.year)} {}
 
@@ -49,7 +49,7 @@ class JournalMonth {
     loadJournal();
     db::Transaction scope(ctx_.dm.Conexao.db());
     {
-      EntityLockGuard lock(ctx_.dm, ctx_.EMPRESASTR, EntityLock::Journal);
+      EntityLockGuard lock(ctx_.dm, ctx_.entity, EntityLock::Journal);
       ctx_.dm.qrAtualiza.ExecSQL(
           "delete from condia_tce where DATAE>=? AND DATAE<=? AND UG=? AND UG NOT IN (SELECT "
           "EMPRESA FROM CADCLI)",
@@ -143,8 +143,7 @@ class JournalMonth {
 };
 
 bool isCityHall(BookingContext& ctx) {
-  return ctx.dm.qrAtualiza
-      .OpenOne("SELECT 1 FROM CADCLI WHERE EMPRESA=?", {std::stoll(ctx.EMPRESASTR)})
+  return ctx.dm.qrAtualiza.OpenOne("SELECT 1 FROM CADCLI WHERE EMPRESA=?", {ctx.entity.number()})
       .has_value();
 }
 

@@ -56,8 +56,8 @@ bool appendOrder(BookingContext& ctx, const DayAccount& revenue, Currency valor)
 
 }  // namespace
 
-int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::string& MESD) {
-  const std::int64_t empresa = std::stoll(EMPRESA);
+int ORDENS_CREDITO(BookingContext& ctx, const EntityCode& EMPRESA, const std::string& MESD) {
+  const std::int64_t empresa = EMPRESA.number();
   const int month = std::stoi(MESD);
   db::Connection& conn = ctx.dm.Conexao.db();
   int failed = 0;
@@ -92,9 +92,9 @@ int ORDENS_CREDITO(BookingContext& ctx, const std::string& EMPRESA, const std::s
   return failed;
 }
 
-std::function<int(const std::string& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
-                                                                                    ui::Port& ui) {
-  return [&dm, &ui](const std::string& empresa, int month) {
+std::function<int(const EntityCode& empresa, int month)> CreditOrderReconciliation(app::TDM& dm,
+                                                                                   ui::Port& ui) {
+  return [&dm, &ui](const EntityCode& empresa, int month) {
     IncorporationDatasets datasets(dm);
     BookingContext ctx{dm, ui, datasets, empresa, {}};
     return ORDENS_CREDITO(ctx, empresa, std::to_string(month));

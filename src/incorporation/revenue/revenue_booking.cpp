@@ -71,7 +71,7 @@ void GERARECEITA(BookingContext& ctx, const std::string& FICHA, const std::strin
   if (VAREC.isZero() && found.nlanc.isNull()) return;
   db::Transaction scope(ctx.dm.Conexao.db());
   {
-    EntityLockGuard lock(ctx.dm, ctx.EMPRESASTR);
+    EntityLockGuard lock(ctx.dm, ctx.entity);
     TableWriter entries(ctx.dm.Conexao.db(), "RECEIT", {"NLANC"});
     Columns columns = entry(found, ficha, CONTA, VAREC, *date, CONTAD);
     WriteResult written =

@@ -26,7 +26,7 @@ BookedStages::BookedStages(app::TDM& dm, ui::Port& ui)
 BookedStages::~BookedStages() = default;
 
 BookingContext BookedStages::context(const RunContext& run) {
-  return BookingContext{dm_, ui_, *datasets_, run.EMPRESASTR, run.runLabel};
+  return BookingContext{dm_, ui_, *datasets_, run.entity, run.runLabel};
 }
 
 std::vector<std::string> BookedStages::unmatchedBudgetRows(RunContext& run) {
@@ -39,7 +39,7 @@ std::vector<std::string> BookedStages::unmatchedBudgetRows(RunContext& run) {
   for (rows.first(); !rows.eof(); rows.next()) {
     if (rows.value("CODLO").asText().empty()) continue;
     const EntityAllocation a = entityAllocation(rows);
-    if (!matchBudgetAllocation(dm_.Conexao.db(), nullptr, a, run.ExecutionLevel, run.EMPRESASTR,
+    if (!matchBudgetAllocation(dm_.Conexao.db(), nullptr, a, run.ExecutionLevel, run.entity,
                                budgets.of(a)))
       unmatched.push_back("FICHA:" + rows.value("FICHA").asText() + " - LOCAL:" + a.CODLO +
                           " - FUNCIONAL:" + a.CFPRO + " - CATEGORIA:" + a.CATEC +
@@ -51,35 +51,35 @@ std::vector<std::string> BookedStages::unmatchedBudgetRows(RunContext& run) {
 void BookedStages::syncAllocations(RunContext& run) {
   earlier_.reset();
   budgets_.reset();
-  if (!run.EMPRESASTR.empty()) syncAllocationBudgets(dm_.Conexao.db(), std::stoll(run.EMPRESASTR));
+  if (run.entity.known()) syncAllocationBudgets(dm_.Conexao.db(), run.entity.number());
 }
 
 // The raise goes to the allocation the row matches, found without boxes: the budget pass shows
 // them.
 void BookedStages::raiseNegativeCommitments(RunContext& run) {
-  if (run.EMPRESASTR.empty()) return;
+  if (!run.entity.known()) return;
   dataset::Dataset rows;
   run.files->load(rows, interchange::kSummaryFile,
                   "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND VADEM < 0 AND MES=" +
                       std::to_string(run.month));
   db::Connection& conn = dm_.Conexao.db();
-  const std::int64_t empresa = std::stoll(run.EMPRESASTR);
+  const std::int64_t empresa = run.entity.number();
   for (rows.first(); !rows.eof(); rows.next()) {
     if (rows.value("CODLO").asText().empty()) continue;
     auto ficha = matchBudgetAllocation(conn, nullptr, entityAllocation(rows), run.ExecutionLevel,
-                                       run.EMPRESASTR, {});
+                                       run.entity, {});
     if (ficha) raiseForNegativeCommitment(conn, *ficha, empresa, rows.value("VADEM").asCurrency());
   }
 }
 
 void BookedStages::incorporateDecrees(RunContext& run, ProgressBar& BAR3) {
-  if (run.EMPRESASTR.empty()) return;
+  if (!run.entity.known()) return;
   BookingContext ctx = context(run);
   incorporation::incorporateDecrees(ctx, run, BAR3);
 }
 
 void BookedStages::annulEarlierCommitments(RunContext& run, const dataset::Dataset& row) {
-  if (run.EMPRESASTR.empty()) return;
+  if (!run.entity.known()) return;
   BookingContext ctx = context(run);
   if (!earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
   earlier_->annul(ctx, run, row);
@@ -92,7 +92,7 @@ void BookedStages::bookBudgetRow(RunContext& run, const dataset::Dataset& row) {
 }
 
 void BookedStages::incorporateExtraBudget(RunContext& run, ProgressBar& BAR2) {
-  if (run.EMPRESASTR.empty()) return;
+  if (!run.entity.known()) return;
   BookingContext ctx = context(run);
   if (run.month > 1 && !earlier_) earlier_ = std::make_unique<EarlierCommitments>(ctx, run);
   incorporateExtraBudgetRows(ctx, run, run.month > 1 ? earlier_.get() : nullptr, BAR2);
@@ -102,7 +102,7 @@ void BookedStages::incorporateCarriedOver(RunContext& run, ProgressBar& BAR4) {
   BookingContext ctx = context(run);
   // A missing 3211 allocation of the group's kind is created like any extra-budget item.
   auto makeAllocation = [&](const std::string& NOME, bool processed) {
-    return CRIA_FICHA_EXTRA(ctx, {run.EMPRESASTR, "321101", "", NOME, processed ? "S" : "N"});
+    return CRIA_FICHA_EXTRA(ctx, {run.entity, "321101", "", NOME, processed ? "S" : "N"});
   };
   INCORPORA_RESTOS(ctx, run, BAR4, makeAllocation);
 }
@@ -120,7 +120,7 @@ void BookedStages::incorporateJournal(RunContext& run, int month, ProgressBar& B
 
 void BookedStages::reconcileCreditOrders(RunContext& run) {
   BookingContext ctx = context(run);
-  ORDENS_CREDITO(ctx, run.EMPRESASTR, std::to_string(run.month));
+  ORDENS_CREDITO(ctx, run.entity, std::to_string(run.month));
 }
 
 }  // namespace incorpora::incorporation

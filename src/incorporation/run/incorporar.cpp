@@ -32,7 +32,7 @@ bool IncorporationRun::INCORPORAR() {
   Run.files = Files;
   Run.FiscalYear = FiscalYear;
   Run.ExecutionLevel = ExecutionLevel;
-  Run.EMPRESASTR = EMPRESASTR;
+  Run.entity = Entity;
   Run.journalOnly = request_.journalOnly;
   Run.checkCancel = [this] { checkCancel(); };
   Run.status = [this](const std::string& text) { view_->status(text); };
@@ -90,7 +90,7 @@ bool IncorporationRun::runSteps() {
     // The links' ORDPG is never null, so NOT EXISTS keeps NOT IN's answer and finds the links by
     // their index instead of reading every link of the city hall for each order.
     db::Transaction scope(dm_.Conexao.db());
-    EntityLockGuard lock(dm_, EMPRESASTR);
+    EntityLockGuard lock(dm_, Entity);
     dm_.qrAtualiza.ExecSQL(
         "UPDATE ORDPAG SET COMP='N' WHERE  EMPRESA=? AND COMP='S'  AND NOT EXISTS (SELECT 1 "
         "FROM EMPORD WHERE EMPORD.ORDPG = ORDPAG.ORDPG) AND NOT EXISTS (SELECT 1 FROM SUBORD "
@@ -150,8 +150,8 @@ bool IncorporationRun::bookTheMonth() {
 void IncorporationRun::readCompany(const std::string& codlo) {
   auto row = dm_.qrAtualiza.OpenOne("SELECT * FROM CONFIG WHERE CODLO=?", {codlo});
   Run.settings.EMPRESA = row && !(*row)["EMPRESA"].isNull() ? (*row)["EMPRESA"].asInt() : 0;
-  EMPRESASTR = std::to_string(Run.settings.EMPRESA);
-  Run.EMPRESASTR = EMPRESASTR;
+  Entity = EntityCode{Run.settings.EMPRESA};
+  Run.entity = Entity;
 }
 
 // Without a row the values stay empty: the supplier check that follows sends the person to the
@@ -185,8 +185,8 @@ void IncorporationRun::readSettings(const std::string& codlo) {
   s.ADM = (*row)["ADM"].asText();
   s.CODIF = (*row)["CODIF"].asText();
   s.NOMECODLO = (*row)["NOMECODLO"].asText();
-  EMPRESASTR = std::to_string(s.EMPRESA);
-  Run.EMPRESASTR = EMPRESASTR;
+  Entity = EntityCode{s.EMPRESA};
+  Run.entity = Entity;
 }
 
 bool IncorporationRun::supplierAndAccountSet() {

@@ -80,10 +80,10 @@ class IncorporationRun {
   // The settings check alone, over the request's file set.
   bool checkSettings(const IncorporationRequest& request, IncorporationObserver& observer);
 
-  // The last run's state, its file set and the entity's company number as text.
+  // The last run's state, its file set and the entity's company as the form shows it.
   const RunContext& context() const { return Run; }
   const FileSetPtr& files() const { return Files; }
-  const std::string& entity() const { return EMPRESASTR; }
+  std::string entity() const { return Entity.text(); }
   const std::string& fiscalYear() const { return FiscalYear; }
   int selectedMonth() const { return SelectedMonth; }
 
@@ -124,7 +124,7 @@ class IncorporationRun {
 
   FileSetPtr Files;
   RunContext Run;
-  std::string EMPRESASTR;
+  EntityCode Entity;
   std::string FiscalYear;
   std::string ExecutionLevel = "E";
   int SelectedMonth = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "incorporation/run/entity_code.h"
 #include "interchange/file_set_reader.h"
 
 namespace incorpora::incorporation {
@@ -41,7 +42,7 @@ struct RunContext {
   int month = 0;  // SelectedMonth
   std::string FiscalYear;
   std::string MonthEndText;  // "DD/MM/YYYY", the date of every record the run creates
-  std::string EMPRESASTR;
+  EntityCode entity;
   std::string codlo;           // the file's first unit
   std::string ExecutionLevel;  // "M" or "E"
   SettingsRow settings;

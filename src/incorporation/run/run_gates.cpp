@@ -98,7 +98,7 @@ IncorporationOutcome IncorporationRun::gates() {
   if (!fileSetSound()) return {};
   if (!verificaconfig()) return {};
   // Held until the run ends: a second run for the same entity, from any process, is refused.
-  auto claim = ClaimEntity(dm_, std::stoll(EMPRESASTR));
+  auto claim = ClaimEntity(dm_, Entity.number());
   if (!claim) {
     ui_.showMessage(formBox(kEntityBusy, "Atenção", ui::Icon::Warning));
     return {};
@@ -128,19 +128,19 @@ bool IncorporationRun::everyRowMatched(int month) {
   probe.files = Files;
   probe.month = month;
   probe.FiscalYear = FiscalYear;
-  probe.EMPRESASTR = EMPRESASTR;
+  probe.entity = Entity;
   probe.ExecutionLevel = ExecutionLevel;
   std::vector<std::string> unmatched = Stages->unmatchedBudgetRows(probe);
   if (unmatched.empty()) return true;
   constexpr std::size_t kShown = 20;
   std::string text = "As seguintes fichas do mês de \"" + MonthNames.at(month - 1) +
-                     "\" não têm ficha correspondente da entidade " + EMPRESASTR +
+                     "\" não têm ficha correspondente da entidade " + Entity.text() +
                      " na prefeitura e nada foi incorporado:";
   for (std::size_t i = 0; i < unmatched.size() && i < kShown; ++i) text += "\r" + unmatched[i];
   if (unmatched.size() > kShown)
     text += "\r(e mais " + std::to_string(unmatched.size() - kShown) + " fichas)";
   text += "\rSOLUÇÃO: INCLUA AS FICHAS COM AS CARACTERISTICAS ACIMA NA PREFEITURA, NA ENTIDADE " +
-          EMPRESASTR + ".";
+          Entity.text() + ".";
   ui_.showMessage(formBox(text, "Incorporação cancelada!", ui::Icon::Error));
   return false;
 }
@@ -178,7 +178,7 @@ bool IncorporationRun::laterMonthIncorporated(int month) {
       "DESDIS.FICHA+0=DESPES.FICHA WHERE (DESDIS.BALCO IS NULL OR DESDIS.BALCO NOT LIKE '3211%' ) "
       "AND DESPES.VADEM<>0 AND DESDIS.EMPRESA= ? AND EXTRACT(MONTH FROM DESPES.DATAE)>? AND "
       "DESPES.DATAE+0 > ?",
-      {std::stoll(EMPRESASTR), month, text::Date{std::stoi(FiscalYear), 1, 1}});
+      {Entity.number(), month, text::Date{std::stoi(FiscalYear), 1, 1}});
   std::int64_t later = row ? (*row)["MES"].asInt() : 0;
   if (later <= 0) return false;
   std::string m = std::to_string(later);
@@ -193,7 +193,7 @@ bool IncorporationRun::laterMonthIncorporated(int month) {
 // Months go in order from the first one this module marked for the entity: a month whose
 // predecessor did not finish would leave that month's own movements (revenue, journal) unbooked.
 bool IncorporationRun::earlierMonthMissing(int month) {
-  auto marks = MonthMarks(dm_.Conexao.db(), std::stoll(EMPRESASTR));
+  auto marks = MonthMarks(dm_.Conexao.db(), Entity.number());
   if (marks.empty()) return false;
   for (int m = marks.begin()->first; m < month; ++m) {
     auto mark = marks.find(m);

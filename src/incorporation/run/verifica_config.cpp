@@ -76,8 +76,8 @@ bool IncorporationRun::verificaconfig() {
     }
     std::string empresa = (*settings)["EMPRESA"].asText();
     std::string conta = (*settings)["CONTA"].asText();
-    EMPRESASTR = empresa;
     db::Value company = (*settings)["EMPRESA"];
+    Entity = company.isNull() ? EntityCode{} : EntityCode{company.asInt()};
 
     if (empresa.empty()) {
       problems.problem(

@@ -216,7 +216,7 @@ void Undo::work() {
 
   progress("Estornando Depósitos", 1);
   if (request_.ORDENS_CREDITO)
-    failures_ += request_.ORDENS_CREDITO(std::to_string(empresa_), request_.month);
+    failures_ += request_.ORDENS_CREDITO(EntityCode{empresa_}, request_.month);
 
   if (request_.month == 1)
     for (const char* statement : sql::kCarriedOverDeletes)

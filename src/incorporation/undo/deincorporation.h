@@ -23,7 +23,7 @@ struct DeincorporationRequest {
   // The credit-order reconciliation for (EMPRESA, month); with the month's revenue at zero it
   // reverses the month's deposits. Runs inside the undo's transaction; returns the orders the
   // database refused.
-  std::function<int(const std::string& empresa, int month)> ORDENS_CREDITO;
+  std::function<int(const EntityCode& empresa, int month)> ORDENS_CREDITO;
   // The Cancel button's tag: 1 when the person asked to cancel.
   int* BtnCancelarTag = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "incorporation/run/entity_code.h"
 #include "platform/ui/port.h"
 
 namespace incorpora::app {
@@ -17,9 +18,8 @@ struct BookingContext {
   app::TDM& dm;
   ui::Port& ui;
   IncorporationDatasets& datasets;
-  // The entity being incorporated (TABEMPRESA.EMPRESA as text); its lock is lifted while a
-  // booking writes.
-  std::string EMPRESASTR;
+  // The entity being incorporated; its lock is lifted while a booking writes.
+  EntityCode entity;
   // "INCORPORAÇÃO/" followed by the entity's name.
   std::string label;
 };

@@ -6,8 +6,8 @@
 
 namespace incorpora::incorporation {
 
-EntityLockGuard::EntityLockGuard(app::TDM& dm, std::string empresa, EntityLock lock)
-    : dm_(dm), empresa_(std::move(empresa)), lock_(lock) {
+EntityLockGuard::EntityLockGuard(app::TDM& dm, const EntityCode& entity, EntityLock lock)
+    : dm_(dm), empresa_(entity.text()), lock_(lock) {
   if (lock_ == EntityLock::Journal) {
     ReleaseJournalLock(dm_.Conexao.db(), empresa_, saved_);
   } else {
@@ -34,11 +34,11 @@ void EntityLockGuard::restore() {
   }
 }
 
-void BookWithEntityUnlocked(app::TDM& dm, const std::string& empresa,
+void BookWithEntityUnlocked(app::TDM& dm, const EntityCode& entity,
                             const std::function<void()>& work) {
   db::Transaction scope(dm.Conexao.db());
   {
-    EntityLockGuard lock(dm, empresa);
+    EntityLockGuard lock(dm, entity);
     work();
     lock.restore();
   }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "incorporation/run/entity_code.h"
+
 namespace incorpora::app {
 class TDM;
 }
@@ -16,7 +18,7 @@ enum class EntityLock { Books, Journal };
 // made inside the booking's transaction.
 class EntityLockGuard {
  public:
-  EntityLockGuard(app::TDM& dm, std::string empresa, EntityLock lock = EntityLock::Books);
+  EntityLockGuard(app::TDM& dm, const EntityCode& entity, EntityLock lock = EntityLock::Books);
   ~EntityLockGuard();
   EntityLockGuard(const EntityLockGuard&) = delete;
   EntityLockGuard& operator=(const EntityLockGuard&) = delete;
@@ -26,7 +28,7 @@ class EntityLockGuard {
 
  private:
   app::TDM& dm_;
-  std::string empresa_;
+  std::string empresa_;  // as the lock statements take it
   EntityLock lock_;
   std::string saved_;
   bool restored_ = false;
@@ -34,7 +36,7 @@ class EntityLockGuard {
 
 // One booking: work runs in a transaction with the entity's lock lifted; the lock is put back
 // and the transaction committed when work returns, and everything is undone when it throws.
-void BookWithEntityUnlocked(app::TDM& dm, const std::string& empresa,
+void BookWithEntityUnlocked(app::TDM& dm, const EntityCode& entity,
                             const std::function<void()>& work);
 
 }  // namespace incorpora::incorporation
