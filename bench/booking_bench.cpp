@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
                        "RDB$FIELD_NAME = 'INCORPORADO'"))
       scenario::addModuleObjects(conn);
     incorporation::IncorporationDatasets datasets(dm);
-    incorporation::BookingContext ctx{dm, ui, datasets, "2", "INCORPORAÇÃO/CAMARA"};
+    incorporation::BookingContext ctx{dm, ui, datasets, incorporation::EntityCode{2},
+                                      "INCORPORAÇÃO/CAMARA"};
     std::vector<std::int64_t> fichas;
     for (auto rs = conn.query("SELECT FICHA FROM DESDIS WHERE EMPRESA = 2 AND EXTRA = 'N' AND "
                               "FICHA > 1000 ORDER BY FICHA");

@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
     // As in a run after the first: the entity's lock is set, and each booking lifts it.
     conn.execute("UPDATE TABEMPRESA SET TRAVA = '2017-12-31' WHERE EMPRESA = 2");
     incorporation::IncorporationDatasets datasets(dm);
-    incorporation::BookingContext ctx{dm, ui, datasets, "2", "INCORPORAÇÃO/CAMARA"};
+    incorporation::BookingContext ctx{dm, ui, datasets, incorporation::EntityCode{2},
+                                      "INCORPORAÇÃO/CAMARA"};
     auto fichas = conn.query(
         "SELECT FICHA FROM DESDIS WHERE EMPRESA = 2 AND EXTRA = 'N' AND FICHA > 1000 ORDER BY "
         "FICHA");

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "incorporation/run/entity_code.h"
+
 namespace incorpora::app {
 class TDM;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "incorporation/run/entity_code.h"
 #include "incorporation/run/run_context.h"
 #include "incorporation/run/run_stages.h"
 #include "interchange/file_set_reader.h"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "incorporation/run/entity_code.h"
 #include "platform/ui/port.h"
 
 namespace incorpora::app {
