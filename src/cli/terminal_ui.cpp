@@ -2,8 +2,9 @@
 
 namespace incorpora::cli {
 
+// Drawn, not recorded: a long loop repaints its panel once per row, and a transcript entry per
+// repaint held tens of megabytes by the end of a month's undo.
 void TerminalUi::showWait(const ui::WaitState& state) {
-  ScriptedUi::showWait(state);
   bool named = !state.status.empty() && state.status != "...";
   if (!named) return;
   if (state.progressVisible)
@@ -12,9 +13,6 @@ void TerminalUi::showWait(const ui::WaitState& state) {
     progress_.show(state.status);
 }
 
-void TerminalUi::hideWait() {
-  ScriptedUi::hideWait();
-  progress_.clear();
-}
+void TerminalUi::hideWait() { progress_.clear(); }
 
 }  // namespace incorpora::cli

@@ -8,7 +8,8 @@
 
 namespace incorpora::cli {
 
-// The command line's ui: a scripted ui whose wait panel is drawn on the progress line.
+// The command line's ui: a scripted ui whose wait panel is drawn on the progress line and not
+// kept in the transcript.
 class TerminalUi : public ui::ScriptedUi {
  public:
   TerminalUi(std::vector<std::string> script, ProgressLine& progress)

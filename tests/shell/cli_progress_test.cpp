@@ -6,6 +6,7 @@
 #include "cli/numeric_option.h"
 #include "cli/progress_line.h"
 #include "cli/run_progress.h"
+#include "cli/terminal_ui.h"
 
 namespace incorpora::cli {
 namespace {
@@ -70,6 +71,25 @@ TEST(CliProgress, AMessageClearsTheLineBeforeItIsWritten) {
   echo << "[Atenção] texto" << std::flush;
   EXPECT_EQ(err.str(), "\rBAR\r   \r");
   EXPECT_EQ(out.str(), "[Atenção] texto");
+}
+
+// A long loop repaints its panel once per row: kept, the states held tens of megabytes by the
+// end of a month's undo. Boxes are still kept (the reports are taken from them).
+TEST(CliProgress, TheTerminalDrawsTheWaitPanelWithoutKeepingIt) {
+  std::ostringstream err;
+  ProgressLine line(err, true);
+  TerminalUi terminal({}, line);
+  for (int position = 1; position <= 1000; ++position)
+    terminal.showWait({.caption = "",
+                       .status = "Estornando Pgtos",
+                       .progressVisible = true,
+                       .position = position,
+                       .maximum = 1000});
+  EXPECT_TRUE(err.str().starts_with("\rEstornando Pgtos: 1 de 1000"));
+  terminal.hideWait();
+  terminal.showMessage({.text = "Desincorporação efetuada com sucesso!", .caption = "Atenção"});
+  ASSERT_EQ(terminal.transcript().size(), 1u);
+  EXPECT_EQ(terminal.transcript()[0].kind, ui::TranscriptEntry::Kind::Message);
 }
 
 TEST(CliNumericOptions, OnlyAWholeIntegerInRangeIsTaken) {
