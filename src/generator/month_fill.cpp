@@ -72,6 +72,11 @@ MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year, int last
       lastMonth_(lastMonth),
       carriedOver_(db, std::move(filter), year, lastMonth) {}
 
+MonthFill::MonthFill(db::Connection& db, EntityFilter filter, YearSums read)
+    : MonthFill(db, std::move(filter), read.year(), read.lastMonth()) {
+  yearSums_.emplace(std::move(read));
+}
+
 void MonthFill::fill(int month) {
   Date fim{year_, month, Date::daysInMonth(year_, month)};
   loadDirectories();

@@ -21,6 +21,8 @@ namespace incorpora::generator {
 class MonthFill {
  public:
   MonthFill(db::Connection& db, EntityFilter filter, int year, int lastMonth);
+  // With the year's movements already read (up to lastMonth), as the balance checks had them.
+  MonthFill(db::Connection& db, EntityFilter filter, YearSums read);
   void fill(int month);
 
  private:

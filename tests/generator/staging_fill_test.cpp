@@ -322,6 +322,35 @@ TEST_F(StagingFill, EntityRestrictionKeepsOnlyThatEntitysAllocations) {
   EXPECT_GT((*own)[0].asInt(), 0);
 }
 
+// The year is read for every entity at once (the balance checks need them all): the chosen
+// entity's rows still carry their own allocations' amounts alone.
+TEST_F(StagingFill, EntityRestrictionCarriesThatEntitysAmounts) {
+  db_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (77, 'FUNDO')");
+  db_->execute(
+      "UPDATE DESDIS SET EMPRESA = 77 WHERE FICHA IN (SELECT FIRST 3 FICHA FROM DESDIS "
+      "WHERE FICHA IN (SELECT FICHA FROM DESPES) ORDER BY FICHA)");
+  run(2, EntityFilter("77"));
+  auto committed = movements(*db_, "SELECT FICHA, CATEC, DATAE, VADEM FROM DESPES");
+  auto liquidated =
+      movements(*db_,
+                "SELECT D.FICHA, D.CATEC, L.DATAE, L.VADEM FROM DESLIQ L JOIN DESPES D ON "
+                "D.PKEMP = L.PKEMP JOIN DESDIS F ON F.FICHA = D.FICHA WHERE F.EXTRA = 'N'");
+  auto paid = movements(*db_,
+                        "SELECT D.FICHA, D.CATEC, P.DTPAG, P.VAPAG FROM VIEWVAPAG P JOIN DESPES "
+                        "D ON D.PKEMP = P.PKEMP");
+  const Date yearStart{1900, 1, 1}, fim{2018, 2, 28};
+  int rows = 0;
+  for (auto rs = db_->query("SELECT * FROM INCORPA WHERE MES = 2 AND FICHA IS NOT NULL"); rs.next();
+       ++rows) {
+    Pair pair{rs["FICHA"].asInt(), nullable(rs["CATEC"])};
+    SCOPED_TRACE("ficha " + std::to_string(pair.first) + " " + pair.second.value_or("null"));
+    EXPECT_EQ(rs["VADEM_ACUMULADO"].asCurrency(), sum(committed, pair, yearStart, fim));
+    EXPECT_EQ(rs["LIQ_ACUMULADO"].asCurrency(), sum(liquidated, pair, yearStart, fim));
+    EXPECT_EQ(rs["VAPAG_ACUMULADO"].asCurrency(), sum(paid, pair, yearStart, fim));
+  }
+  EXPECT_GE(rows, 3);
+}
+
 TEST_F(StagingFill, RecreatingReplacesTablesLeftByAnEarlierRun) {
   run(1);
   generator::RecreateStagingTables(*db_);
