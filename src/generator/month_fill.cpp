@@ -1,9 +1,12 @@
 #include "generator/month_fill.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 
 #include "common/text_helpers.h"
 #include "platform/db/transaction.h"
+#include "platform/text/cp1252.h"
 
 namespace incorpora::generator {
 namespace {
@@ -27,27 +30,34 @@ std::string insertIncorpa() {
   return "INSERT INTO INCORPA (" + columns + ") VALUES (" + marks + ")";
 }
 
-// The pairs of allocation and category to export; {f} marks the entity filter. The budget
-// allocations' categories come from their commitments grouped by allocation and category alone:
-// grouped with every column of the allocation, the year's commitments would be sorted as wide
-// rows. The UNION sorts the pairs by all their columns as before.
-constexpr const char* kPairs =
+// The columns of an exported pair of allocation and category, the category in place of
+// kCategoryColumn; {f} marks the entity filter.
+constexpr const char* kBudgetAllocations =
     "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,"
-    "DESDIS.FONCODIGO,DESDIS.TIPO, P.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,"
-    "DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA FROM DESDIS INNER JOIN (SELECT FICHA, CATEC FROM "
-    "DESPES WHERE CATEC IS NOT NULL GROUP BY FICHA, CATEC) P ON P.FICHA=DESDIS.FICHA WHERE "
-    "EXTRA='N' {f} UNION SELECT DESDIS.FICHA,DESDIS.VINGRUPO,"
+    "DESDIS.FONCODIGO,DESDIS.TIPO, DESDIS.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,"
+    "DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA FROM DESDIS WHERE EXTRA='N' {f}";
+constexpr std::size_t kCategoryColumn = 7;
+
+// An extra is exported with each category of its commitments, or once with none.
+constexpr const char* kExtraPairs =
+    "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,"
     "DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, "
     "DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA "
     ",DESDIS.ESFERA FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA WHERE EXTRA='S' "
     "{f} GROUP BY DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,"
     "DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, "
-    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA ";
+    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA ORDER BY 1, 8";
 
-// Whether a budget allocation has a commitment with a category: the pairs above then hold one.
-constexpr const char* kAnyBudgetPair =
-    "SELECT FIRST 1 1 FROM DESDIS INNER JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA WHERE "
-    "EXTRA='N' AND DESPES.CATEC IS NOT NULL {f}";
+// Categories in the order the engine sorts them: trailing blanks aside, by their Windows-1252
+// bytes; a null first.
+bool categoryBefore(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && b;
+  auto bytes = [](const std::string& text) {
+    std::string cp = text::utf8ToCp1252(text);
+    return std::pair{cp.substr(0, cp.find_last_not_of(' ') + 1), cp};
+  };
+  return bytes(*a) < bytes(*b);
+}
 
 // When no budget allocation has a commitment, the first budget allocation is exported anyway.
 constexpr const char* kFallbackPairs =
@@ -153,16 +163,49 @@ void MonthFill::revenue(int month, const RevenueSums& ofMonth) {
   insertAll(rows);
 }
 
+std::vector<db::Row> MonthFill::rowsOf(const char* sql) {
+  db::Params params;
+  std::string text = filter_.applied(sql, "DESDIS", params);
+  std::vector<db::Row> rows;
+  for (auto rs = db_.query(text, params); rs.next();) rows.push_back(rs.row());
+  return rows;
+}
+
+// The budget allocations of the entity with each category of their commitments, taken from the
+// year's read rather than from a second walk of the commitments. Categories that differ by
+// trailing blanks alone stay apart, as their sums do.
+std::vector<db::Row> MonthFill::budgetPairs() {
+  std::map<std::int64_t, db::Row> allocations;
+  for (db::Row& row : rowsOf(kBudgetAllocations)) allocations.emplace(row[0].asInt(), row);
+  if (allocations.empty()) return {};
+  auto columns =
+      std::make_shared<const std::vector<db::Column>>(allocations.begin()->second.columns());
+  std::vector<AllocationKey> keys;
+  for (const AllocationKey& key : yearSums_->committedPairs())
+    if (allocations.count(key.first)) keys.push_back(key);
+  std::stable_sort(keys.begin(), keys.end(), [](const AllocationKey& a, const AllocationKey& b) {
+    return a.first != b.first ? a.first < b.first : categoryBefore(a.second, b.second);
+  });
+  std::vector<db::Row> pairs;
+  for (const auto& [ficha, category] : keys) {
+    const db::Row& allocation = allocations.at(ficha);
+    std::vector<db::Value> values = allocation.values();
+    values[kCategoryColumn] = *category;
+    pairs.emplace_back(columns, std::move(values));
+  }
+  return pairs;
+}
+
+// In allocation order, as the budget and extra allocations come sorted together.
 const std::vector<db::Row>& MonthFill::allocationPairs() {
   if (pairs_) return *pairs_;
-  auto run = [&](const char* sql) {
-    db::Params params;
-    std::string text = filter_.applied(sql, "DESDIS", params);
-    std::vector<db::Row> rows;
-    for (auto rs = db_.query(text, params); rs.next();) rows.push_back(rs.row());
-    return rows;
-  };
-  pairs_ = run(kAnyBudgetPair).empty() ? run(kFallbackPairs) : run(kPairs);
+  std::vector<db::Row> budget = budgetPairs();
+  if (budget.empty()) return *(pairs_ = rowsOf(kFallbackPairs));
+  std::vector<db::Row> extras = rowsOf(kExtraPairs);
+  pairs_.emplace();
+  std::merge(budget.begin(), budget.end(), extras.begin(), extras.end(),
+             std::back_inserter(*pairs_),
+             [](const db::Row& a, const db::Row& b) { return a[0].asInt() < b[0].asInt(); });
   return *pairs_;
 }
 

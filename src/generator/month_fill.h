@@ -33,6 +33,8 @@ class MonthFill {
   void expenditure(int month, const ExpenditureSums& ofMonth);
   // The pairs of allocation and category are the same every month.
   const std::vector<db::Row>& allocationPairs();
+  std::vector<db::Row> budgetPairs();
+  std::vector<db::Row> rowsOf(const char* sql);
   db::Value quantas(std::int64_t ficha);
   void loadDirectories();
   using IncorpaRow = std::map<std::string, db::Value>;

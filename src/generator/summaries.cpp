@@ -16,10 +16,15 @@ std::string monthOf(const std::string& date) {
 // "FICHA, CATEC, month, amount" statements of every allocation of the database; the window
 // parameters are the year's first day and the last month's last day. The rows are summed here as
 // they come: grouped by the engine, the year's movements would be sorted in memory first.
+// Every commitment is read, whatever its date (kLater past the window): its allocation and
+// category are exported even when it counts in no month.
+constexpr int kLater = -1;
+
 std::string committedSql() {
-  return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("DESPES.DATAE") +
-         ",DESPES.VADEM FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-         "DESPES.DATAE <=?";
+  return "SELECT DESPES.FICHA,DESPES.CATEC,CASE WHEN DESPES.DATAE < ? THEN 0 WHEN DESPES.DATAE "
+         "<= ? THEN EXTRACT(MONTH FROM DESPES.DATAE) ELSE " +
+         std::to_string(kLater) +
+         " END,DESPES.VADEM FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA";
 }
 
 // Extras have no liquidations of their own: theirs are left out, as the balance checks leave
@@ -67,13 +72,30 @@ YearSums::YearSums(db::Connection& db, const EntityFilter& filter, int year, int
 }
 
 void YearSums::readExpenditure(db::Connection& db, const db::Params& window) {
-  for (auto [sql, sums] : {std::pair{committedSql(), &ExpenditureSums::committed},
-                           std::pair{liquidatedSql(), &ExpenditureSums::liquidated},
+  for (auto rs = db.query(committedSql(), window); rs.next();) {
+    AllocationKey key{rs[0].asInt(), category(rs[1])};
+    if (rs[2].asInt() == kLater)
+      laterPairs_.insert(std::move(key));
+    else
+      expenditure_.at(rs[2].asInt()).committed[std::move(key)] += rs[3].asCurrency();
+  }
+  for (auto [sql, sums] : {std::pair{liquidatedSql(), &ExpenditureSums::liquidated},
                            std::pair{paidSql(), &ExpenditureSums::paid}}) {
     for (auto rs = db.query(sql, window); rs.next();)
       (expenditure_.at(rs[2].asInt()).*sums)[{rs[0].asInt(), category(rs[1])}] +=
           rs[3].asCurrency();
   }
+}
+
+std::set<AllocationKey> YearSums::committedPairs() const {
+  std::set<AllocationKey> pairs;
+  auto add = [&](const AllocationKey& key) {
+    if (key.second) pairs.insert(key);
+  };
+  for (const ExpenditureSums& sums : expenditure_)
+    for (const auto& [key, amount] : sums.committed) add(key);
+  for (const AllocationKey& key : laterPairs_) add(key);
+  return pairs;
 }
 
 void YearSums::readRevenue(db::Connection& db, const EntityFilter& filter,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,8 @@ class YearSums {
   RevenueSums revenueToDate(int month) const;
   // Movements dated before the year.
   const ExpenditureSums& expenditureBefore() const { return expenditure_.at(0); }
+  // Every allocation and category, the category not null, of a commitment of any date.
+  std::set<AllocationKey> committedPairs() const;
 
  private:
   void readExpenditure(db::Connection& db, const db::Params& window);
@@ -60,6 +63,7 @@ class YearSums {
 
   int year_;
   std::vector<ExpenditureSums> expenditure_;  // [0] before the year, [m] month m
+  std::set<AllocationKey> laterPairs_;        // of the commitments dated past the window
   std::vector<db::Value> revenueCodes_;       // every code read, in the database's order
   // [0] before the year, [m] month m: the sum of each code by its place in revenueCodes_.
   std::vector<std::map<std::size_t, text::Currency>> revenue_;

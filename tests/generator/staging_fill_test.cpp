@@ -351,6 +351,35 @@ TEST_F(StagingFill, EntityRestrictionCarriesThatEntitysAmounts) {
   EXPECT_GE(rows, 3);
 }
 
+// The rows come in the order the engine sorts allocations and categories, bytes of the code page
+// and trailing blanks aside, which is not the order of their UTF-8 text.
+TEST_F(StagingFill, PairsComeInTheEnginesOrder) {
+  auto ficha = db_->queryOne(
+      "SELECT FIRST 1 D.FICHA FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA WHERE "
+      "F.EXTRA = 'N' GROUP BY D.FICHA HAVING COUNT(*) >= 4 ORDER BY D.FICHA");
+  ASSERT_TRUE(ficha);
+  const char* parts[] = {"'€'", "'é'", "'A '", "'A' || ASCII_CHAR(9)"};
+  for (std::size_t i = 0; i < std::size(parts); ++i)
+    db_->execute(std::string("UPDATE DESPES SET DESDOBRO = ") + parts[i] +
+                     " WHERE PKEMP = (SELECT PKEMP FROM DESPES WHERE FICHA = ? ORDER BY PKEMP "
+                     "ROWS " +
+                     std::to_string(i + 1) + " TO " + std::to_string(i + 1) + ")",
+                 {(*ficha)[0]});
+  run(1);
+  using Rows = std::vector<std::pair<std::int64_t, std::optional<std::string>>>;
+  auto rowsOf = [&](const std::string& sql) {
+    Rows rows;
+    for (auto rs = db_->query(sql); rs.next();) rows.emplace_back(rs[0].asInt(), nullable(rs[1]));
+    return rows;
+  };
+  Rows sorted = rowsOf(
+      "SELECT DESDIS.FICHA, P.CATEC FROM DESDIS JOIN (SELECT FICHA, CATEC FROM DESPES WHERE "
+      "CATEC IS NOT NULL GROUP BY FICHA, CATEC) P ON P.FICHA = DESDIS.FICHA WHERE EXTRA = 'N' "
+      "UNION SELECT DESDIS.FICHA, DESPES.CATEC FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA = "
+      "DESDIS.FICHA WHERE EXTRA = 'S' GROUP BY DESDIS.FICHA, DESPES.CATEC");
+  EXPECT_EQ(rowsOf("SELECT FICHA, CATEC FROM INCORPA WHERE MES = 1 AND FICHA IS NOT NULL"), sorted);
+}
+
 TEST_F(StagingFill, RecreatingReplacesTablesLeftByAnEarlierRun) {
   run(1);
   generator::RecreateStagingTables(*db_);
