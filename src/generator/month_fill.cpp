@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 
 #include "common/text_helpers.h"
 #include "platform/db/transaction.h"
@@ -20,6 +22,15 @@ constexpr const char* kIncorpaColumns[] = {
     "ESFERA", "BALCO",           "BALCO_TCE",       "NOMECODLO",      "VADEM",    "VAPAG",
     "LIQ",    "VADEM_ACUMULADO", "VAPAG_ACUMULADO", "LIQ_ACUMULADO",  "APAGAR",   "ALTDO",
     "CODRE",  "NOMRE",           "VAREC",           "VAREC_ACUMULADO"};
+
+constexpr std::size_t kColumnCount = std::size(kIncorpaColumns);
+
+// A column's place in the rows.
+constexpr std::size_t column(std::string_view name) {
+  for (std::size_t i = 0; i < kColumnCount; ++i)
+    if (std::string_view(kIncorpaColumns[i]) == name) return i;
+  throw std::logic_error("INCORPA has no column " + std::string(name));
+}
 
 std::string insertIncorpa() {
   std::string columns, marks;
@@ -125,40 +136,34 @@ void MonthFill::loadDirectories() {
 void MonthFill::insertAll(const std::vector<IncorpaRow>& rows) {
   const std::string sql = insertIncorpa();
   db::Transaction tx(db_);
-  for (const IncorpaRow& row : rows) {
-    db::Params params;
-    for (const char* column : kIncorpaColumns) {
-      auto it = row.find(column);
-      params.push_back(it == row.end() ? db::Value() : it->second);
-    }
-    db_.execute(sql, params);
-  }
+  for (const IncorpaRow& row : rows) db_.execute(sql, row);
   tx.commit();
 }
 
 void MonthFill::revenue(int month, const RevenueSums& ofMonth) {
   std::vector<IncorpaRow> rows;
-  auto describe = [&](IncorpaRow& row, const db::Value& codre) {
-    row["MES"] = month;
-    row["CODRE"] = codre;
+  auto describe = [&](const db::Value& codre) {
+    IncorpaRow& row = rows.emplace_back(kColumnCount);
+    row[column("MES")] = month;
+    row[column("CODRE")] = codre;
     auto it = revenueDirectory_.find(codre.asText());
     if (it == revenueDirectory_.end()) return;
-    row["NOMRE"] = it->second.nomre;
-    row["BALCO"] = it->second.balco;
-    row["BALCO_TCE"] = it->second.balcoTce;
+    row[column("NOMRE")] = it->second.nomre;
+    row[column("BALCO")] = it->second.balco;
+    row[column("BALCO_TCE")] = it->second.balcoTce;
   };
   for (const auto& [codre, sum] : ofMonth.codes) {
-    describe(rows.emplace_back(), codre);
-    rows.back()["VAREC"] = sum;
+    describe(codre);
+    rows.back()[column("VAREC")] = sum;
   }
   for (const auto& [codre, sum] : revenueToDate_.codes) {
     auto found = std::find_if(rows.begin(), rows.end(),
-                              [&](const auto& r) { return r.at("CODRE") == codre; });
+                              [&](const auto& r) { return r[column("CODRE")] == codre; });
     if (found == rows.end()) {
-      describe(rows.emplace_back(), codre);
+      describe(codre);
       found = rows.end() - 1;
     }
-    (*found)["VAREC_ACUMULADO"] = sum;
+    (*found)[column("VAREC_ACUMULADO")] = sum;
   }
   insertAll(rows);
 }
@@ -197,16 +202,14 @@ std::vector<db::Row> MonthFill::budgetPairs() {
 }
 
 // In allocation order, as the budget and extra allocations come sorted together.
-const std::vector<db::Row>& MonthFill::allocationPairs() {
-  if (pairs_) return *pairs_;
+std::vector<db::Row> MonthFill::allocationPairs() {
   std::vector<db::Row> budget = budgetPairs();
-  if (budget.empty()) return *(pairs_ = rowsOf(kFallbackPairs));
+  if (budget.empty()) return rowsOf(kFallbackPairs);
   std::vector<db::Row> extras = rowsOf(kExtraPairs);
-  pairs_.emplace();
-  std::merge(budget.begin(), budget.end(), extras.begin(), extras.end(),
-             std::back_inserter(*pairs_),
+  std::vector<db::Row> pairs;
+  std::merge(budget.begin(), budget.end(), extras.begin(), extras.end(), std::back_inserter(pairs),
              [](const db::Row& a, const db::Row& b) { return a[0].asInt() < b[0].asInt(); });
-  return *pairs_;
+  return pairs;
 }
 
 db::Value MonthFill::quantas(std::int64_t ficha) {
@@ -224,34 +227,46 @@ db::Value MonthFill::quantas(std::int64_t ficha) {
   return quantas_[ficha] = result;
 }
 
+// What a pair's row holds whatever the month: the allocation, its category and its unit.
+const std::vector<MonthFill::ExportedPair>& MonthFill::exportedPairs() {
+  if (exported_) return *exported_;
+  exported_.emplace();
+  for (const db::Row& pair : allocationPairs()) {
+    std::int64_t ficha = pair["FICHA"].asInt();
+    ExportedPair& exported = exported_->emplace_back();
+    exported.key = {ficha,
+                    pair["CATEC"].isNull() ? std::nullopt : std::optional(pair["CATEC"].asText())};
+    IncorpaRow& row = exported.row;
+    row.resize(kColumnCount);
+    for (const char* c : {"CODLO", "CFPRO", "CATEC", "ESFERA", "BALCO", "BALCO_TCE", "FICHA",
+                          "VINGRUPO", "VINCODIGO", "FONINDUSO", "FONGRUPO", "FONCODIGO"})
+      row[column(c)] = pair[c];
+    auto unit = unitNames_.find(Trim(pair["CODLO"].asText()));
+    if (unit != unitNames_.end()) row[column("NOMECODLO")] = unit->second;
+    row[column("QUANTAS")] = quantas(ficha);
+    auto dotac = budgetAmounts_.find(ficha);
+    db::Value amount = dotac == budgetAmounts_.end() ? db::Value() : dotac->second;
+    row[column("DOTAC")] = amount;
+    row[column("ALTDO")] = amount.asCurrency();
+  }
+  return *exported_;
+}
+
 void MonthFill::expenditure(int month, const ExpenditureSums& ofMonth) {
   const ExpenditureSums& toDate = expenditureToDate_;
   std::vector<IncorpaRow> rows;
-  for (const db::Row& pair : allocationPairs()) {
-    std::int64_t ficha = pair["FICHA"].asInt();
-    AllocationKey key{
-        ficha, pair["CATEC"].isNull() ? std::nullopt : std::optional(pair["CATEC"].asText())};
-    auto& row = rows.emplace_back();
-    row["MES"] = month;
-    for (const char* c : {"CODLO", "CFPRO", "CATEC", "ESFERA", "BALCO", "BALCO_TCE", "FICHA",
-                          "VINGRUPO", "VINCODIGO", "FONINDUSO", "FONGRUPO", "FONCODIGO"})
-      row[c] = pair[c];
-    auto unit = unitNames_.find(Trim(pair["CODLO"].asText()));
-    if (unit != unitNames_.end()) row["NOMECODLO"] = unit->second;
-    row["QUANTAS"] = quantas(ficha);
-    auto dotac = budgetAmounts_.find(ficha);
-    db::Value amount = dotac == budgetAmounts_.end() ? db::Value() : dotac->second;
-    row["DOTAC"] = amount;
-    row["ALTDO"] = amount.asCurrency();
+  for (const auto& [key, fixed] : exportedPairs()) {
+    IncorpaRow& row = rows.emplace_back(fixed);
+    row[column("MES")] = month;
     Currency committedToDate = ExpenditureSums::at(toDate.committed, key);
     Currency paidToDate = ExpenditureSums::at(toDate.paid, key);
-    row["VADEM"] = ExpenditureSums::at(ofMonth.committed, key);
-    row["VAPAG"] = ExpenditureSums::at(ofMonth.paid, key);
-    row["LIQ"] = ExpenditureSums::at(ofMonth.liquidated, key);
-    row["VADEM_ACUMULADO"] = committedToDate;
-    row["VAPAG_ACUMULADO"] = paidToDate;
-    row["LIQ_ACUMULADO"] = ExpenditureSums::at(toDate.liquidated, key);
-    row["APAGAR"] = committedToDate - paidToDate;
+    row[column("VADEM")] = ExpenditureSums::at(ofMonth.committed, key);
+    row[column("VAPAG")] = ExpenditureSums::at(ofMonth.paid, key);
+    row[column("LIQ")] = ExpenditureSums::at(ofMonth.liquidated, key);
+    row[column("VADEM_ACUMULADO")] = committedToDate;
+    row[column("VAPAG_ACUMULADO")] = paidToDate;
+    row[column("LIQ_ACUMULADO")] = ExpenditureSums::at(toDate.liquidated, key);
+    row[column("APAGAR")] = committedToDate - paidToDate;
   }
   insertAll(rows);
 }
