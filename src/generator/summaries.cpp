@@ -27,8 +27,8 @@ std::string committedSql() {
          " END,DESPES.VADEM FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA";
 }
 
-// Extras have no liquidations of their own: theirs are left out, as the balance checks leave
-// them out.
+// The extras' liquidations are left out, by the balance checks' rule (an allocation whose EXTRA
+// is not 'S'); the month summary looks up only allocations whose EXTRA is 'N' or 'S'.
 std::string liquidatedSql() {
   return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("VIEWLIQ.DATAE") +
          ",VIEWLIQ.VADEM FROM VIEWLIQ INNER JOIN DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER "
