@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "generator/summaries.h"
 #include "platform/db/connection.h"
 #include "platform/text/currency.h"
 
@@ -24,9 +25,9 @@ struct AllocationMonths {
 };
 
 // Every budget allocation (extras aside) by FICHA, with its movements dated from 1 January to
-// the end of month `lastMonth` of the year, each under its month: one grouped pass per kind of
-// movement instead of a walk of the year per month.
-std::map<std::int64_t, AllocationMonths> allocationMonths(db::Connection& db, int year,
-                                                          int lastMonth);
+// the end of the year's last month read, each under its month: the commitments, liquidations
+// and payments come from the year's sums, summed over the categories, and the amendments from
+// one grouped pass.
+std::map<std::int64_t, AllocationMonths> allocationMonths(db::Connection& db, const YearSums& year);
 
 }  // namespace incorpora::generator

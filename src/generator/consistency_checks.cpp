@@ -172,7 +172,12 @@ Findings patrimonialCodeFindings(db::Connection& db) {
 }
 
 Findings monthlyBalanceFindings(db::Connection& db, int year, int months) {
-  auto allocations = allocationMonths(db, year, months);
+  return monthlyBalanceFindings(db, YearSums(db, {}, year, months));
+}
+
+Findings monthlyBalanceFindings(db::Connection& db, const YearSums& read) {
+  const int year = read.year(), months = read.lastMonth();
+  auto allocations = allocationMonths(db, read);
   // In FICHA order, as the rows of a grouping by FICHA come.
   std::vector<Balance> balances;
   for (const auto& [ficha, allocation] : allocations)

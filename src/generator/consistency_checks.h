@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/summaries.h"
 #include "platform/db/connection.h"
 
 namespace incorpora::generator {
@@ -17,5 +18,7 @@ Findings patrimonialCodeFindings(db::Connection& db);
 // Negative balances, liquidated above committed and paid above liquidated, accumulated from
 // 1 January to the end of each month 1..months of the year.
 Findings monthlyBalanceFindings(db::Connection& db, int year, int months);
+// The same for the months of the year already read, which the month summary reads too.
+Findings monthlyBalanceFindings(db::Connection& db, const YearSums& read);
 
 }  // namespace incorpora::generator

@@ -104,10 +104,10 @@ bool TFrmGeraArquivo::CheckPatrimonialCodes() {
       "Foram detectados alguns problemas que precisam ser resolvidos antes de gerar o arquivo!");
 }
 
-bool TFrmGeraArquivo::CheckMonthlyBalances(const std::string& year, const std::string& months) {
+bool TFrmGeraArquivo::CheckMonthlyBalances(const YearSums& read) {
   writeProblemsFile(problemsFile(), {});
   return reportFindings(
-      monthlyBalanceFindings(dm_.Conexao.db(), std::stoi(year), std::stoi(months)),
+      monthlyBalanceFindings(dm_.Conexao.db(), read),
       "Foram detectados alguns problemas que precisam ser resolvidos antes de gerar o Arquivo!");
 }
 
@@ -159,12 +159,13 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   db::Connection& db = dm_.Conexao.db();
   RecreateStagingTables(db);
   int month = std::stoi(combomes.Text.substr(0, 2));
-  if (CheckMonthlyBalances(year, std::to_string(combomes.ItemIndex + 1))) {
+  YearSums read(db, filter, std::stoi(year), month);
+  if (CheckMonthlyBalances(read)) {
     btncancelar.Caption = "Fechar";
     return;
   }
   FillAmendments(db, filter);
-  fillMonths(wait, filter, std::stoi(year), month);
+  fillMonths(wait, filter, std::move(read));
   // What the fill held goes before the set is written and read back.
   os::returnFreedMemory();
   btncancelar.Caption = "Fechar";
@@ -192,11 +193,12 @@ void TFrmGeraArquivo::run(TfrmAguardeVista& wait, const std::string& year) {
   offerReceipt(month, floppy);
 }
 
-void TFrmGeraArquivo::fillMonths(TfrmAguardeVista& wait, const EntityFilter& filter, int year,
-                                 int month) {
+void TFrmGeraArquivo::fillMonths(TfrmAguardeVista& wait, const EntityFilter& filter,
+                                 YearSums read) {
+  const int month = read.lastMonth();
   Bar1.Max = month;
   wait.Progress.Max = month;
-  MonthFill fill(dm_.Conexao.db(), filter, year, month);
+  MonthFill fill(dm_.Conexao.db(), filter, std::move(read));
   for (int m = 1; m <= month; ++m) {
     fill.fill(m);
     Bar1.Position = m;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator/consistency_checks.h"
+#include "generator/summaries.h"
 #include "platform/ui/port.h"
 
 namespace incorpora::app {
@@ -73,14 +74,15 @@ class TFrmGeraArquivo {
   void btngerarClick();
   void btncancelarClick();
 
-  // The check groups run before anything is generated; true when they found problems.
+  // The check groups run before anything is generated; true when they found problems. The
+  // balances are checked on the year's movements as read for the month summary.
   bool CheckPatrimonialCodes();
-  bool CheckMonthlyBalances(const std::string& year, const std::string& months);
+  bool CheckMonthlyBalances(const YearSums& read);
 
  private:
   // From the staging tables to the receipt: the part of a run under the error trap.
   void run(TfrmAguardeVista& wait, const std::string& year);
-  void fillMonths(TfrmAguardeVista& wait, const EntityFilter& filter, int year, int month);
+  void fillMonths(TfrmAguardeVista& wait, const EntityFilter& filter, YearSums read);
   void offerReceipt(int month, bool floppy);
   EntityFilter entityFilter() const;
   std::filesystem::path problemsFile() const;

@@ -1,9 +1,14 @@
 #include "generator/month_fill.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
 
 #include "common/text_helpers.h"
 #include "platform/db/transaction.h"
+#include "platform/text/cp1252.h"
 
 namespace incorpora::generator {
 namespace {
@@ -18,6 +23,15 @@ constexpr const char* kIncorpaColumns[] = {
     "LIQ",    "VADEM_ACUMULADO", "VAPAG_ACUMULADO", "LIQ_ACUMULADO",  "APAGAR",   "ALTDO",
     "CODRE",  "NOMRE",           "VAREC",           "VAREC_ACUMULADO"};
 
+constexpr std::size_t kColumnCount = std::size(kIncorpaColumns);
+
+// A column's place in the rows.
+constexpr std::size_t column(std::string_view name) {
+  for (std::size_t i = 0; i < kColumnCount; ++i)
+    if (std::string_view(kIncorpaColumns[i]) == name) return i;
+  throw std::logic_error("INCORPA has no column " + std::string(name));
+}
+
 std::string insertIncorpa() {
   std::string columns, marks;
   for (const char* c : kIncorpaColumns) {
@@ -27,27 +41,34 @@ std::string insertIncorpa() {
   return "INSERT INTO INCORPA (" + columns + ") VALUES (" + marks + ")";
 }
 
-// The pairs of allocation and category to export; {f} marks the entity filter. The budget
-// allocations' categories come from their commitments grouped by allocation and category alone:
-// grouped with every column of the allocation, the year's commitments would be sorted as wide
-// rows. The UNION sorts the pairs by all their columns as before.
-constexpr const char* kPairs =
+// The columns of an exported pair of allocation and category, the category in place of
+// kCategoryColumn; {f} marks the entity filter.
+constexpr const char* kBudgetAllocations =
     "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,"
-    "DESDIS.FONCODIGO,DESDIS.TIPO, P.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,"
-    "DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA FROM DESDIS INNER JOIN (SELECT FICHA, CATEC FROM "
-    "DESPES WHERE CATEC IS NOT NULL GROUP BY FICHA, CATEC) P ON P.FICHA=DESDIS.FICHA WHERE "
-    "EXTRA='N' {f} UNION SELECT DESDIS.FICHA,DESDIS.VINGRUPO,"
+    "DESDIS.FONCODIGO,DESDIS.TIPO, DESDIS.CATEC,DESDIS.CODLO, DESDIS.CFPRO,DESDIS.BALCO,"
+    "DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA FROM DESDIS WHERE EXTRA='N' {f}";
+constexpr std::size_t kCategoryColumn = 7;
+
+// An extra is exported with each category of its commitments, or once with none.
+constexpr const char* kExtraPairs =
+    "SELECT DESDIS.FICHA,DESDIS.VINGRUPO,"
     "DESDIS.VINCODIGO,DESDIS.FONINDUSO,DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, "
     "DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA "
     ",DESDIS.ESFERA FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA WHERE EXTRA='S' "
     "{f} GROUP BY DESDIS.FICHA,DESDIS.VINGRUPO,DESDIS.VINCODIGO,DESDIS.FONINDUSO,"
     "DESDIS.FONGRUPO,DESDIS.FONCODIGO,DESDIS.TIPO, DESPES.CATEC,DESDIS.CODLO, DESDIS.CFPRO, "
-    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA ";
+    "DESDIS.BALCO,DESDIS.BALCO_TCE,DESDIS.EXTRA,DESDIS.ESFERA ORDER BY 1, 8";
 
-// Whether a budget allocation has a commitment with a category: the pairs above then hold one.
-constexpr const char* kAnyBudgetPair =
-    "SELECT FIRST 1 1 FROM DESDIS INNER JOIN DESPES ON DESPES.FICHA=DESDIS.FICHA WHERE "
-    "EXTRA='N' AND DESPES.CATEC IS NOT NULL {f}";
+// Categories in the order the engine sorts them: trailing blanks aside, by their Windows-1252
+// bytes; a null first.
+bool categoryBefore(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && b;
+  auto bytes = [](const std::string& text) {
+    std::string cp = text::utf8ToCp1252(text);
+    return std::pair{cp.substr(0, cp.find_last_not_of(' ') + 1), cp};
+  };
+  return bytes(*a) < bytes(*b);
+}
 
 // When no budget allocation has a commitment, the first budget allocation is exported anyway.
 constexpr const char* kFallbackPairs =
@@ -71,6 +92,11 @@ MonthFill::MonthFill(db::Connection& db, EntityFilter filter, int year, int last
       year_(year),
       lastMonth_(lastMonth),
       carriedOver_(db, std::move(filter), year, lastMonth) {}
+
+MonthFill::MonthFill(db::Connection& db, EntityFilter filter, YearSums read)
+    : MonthFill(db, std::move(filter), read.year(), read.lastMonth()) {
+  yearSums_.emplace(std::move(read));
+}
 
 void MonthFill::fill(int month) {
   Date fim{year_, month, Date::daysInMonth(year_, month)};
@@ -110,55 +136,80 @@ void MonthFill::loadDirectories() {
 void MonthFill::insertAll(const std::vector<IncorpaRow>& rows) {
   const std::string sql = insertIncorpa();
   db::Transaction tx(db_);
-  for (const IncorpaRow& row : rows) {
-    db::Params params;
-    for (const char* column : kIncorpaColumns) {
-      auto it = row.find(column);
-      params.push_back(it == row.end() ? db::Value() : it->second);
-    }
-    db_.execute(sql, params);
-  }
+  for (const IncorpaRow& row : rows) db_.execute(sql, row);
   tx.commit();
 }
 
 void MonthFill::revenue(int month, const RevenueSums& ofMonth) {
   std::vector<IncorpaRow> rows;
-  auto describe = [&](IncorpaRow& row, const db::Value& codre) {
-    row["MES"] = month;
-    row["CODRE"] = codre;
+  auto describe = [&](const db::Value& codre) {
+    IncorpaRow& row = rows.emplace_back(kColumnCount);
+    row[column("MES")] = month;
+    row[column("CODRE")] = codre;
     auto it = revenueDirectory_.find(codre.asText());
     if (it == revenueDirectory_.end()) return;
-    row["NOMRE"] = it->second.nomre;
-    row["BALCO"] = it->second.balco;
-    row["BALCO_TCE"] = it->second.balcoTce;
+    row[column("NOMRE")] = it->second.nomre;
+    row[column("BALCO")] = it->second.balco;
+    row[column("BALCO_TCE")] = it->second.balcoTce;
   };
   for (const auto& [codre, sum] : ofMonth.codes) {
-    describe(rows.emplace_back(), codre);
-    rows.back()["VAREC"] = sum;
+    describe(codre);
+    rows.back()[column("VAREC")] = sum;
   }
   for (const auto& [codre, sum] : revenueToDate_.codes) {
     auto found = std::find_if(rows.begin(), rows.end(),
-                              [&](const auto& r) { return r.at("CODRE") == codre; });
+                              [&](const auto& r) { return r[column("CODRE")] == codre; });
     if (found == rows.end()) {
-      describe(rows.emplace_back(), codre);
+      describe(codre);
       found = rows.end() - 1;
     }
-    (*found)["VAREC_ACUMULADO"] = sum;
+    (*found)[column("VAREC_ACUMULADO")] = sum;
   }
   insertAll(rows);
 }
 
-const std::vector<db::Row>& MonthFill::allocationPairs() {
-  if (pairs_) return *pairs_;
-  auto run = [&](const char* sql) {
-    db::Params params;
-    std::string text = filter_.applied(sql, "DESDIS", params);
-    std::vector<db::Row> rows;
-    for (auto rs = db_.query(text, params); rs.next();) rows.push_back(rs.row());
-    return rows;
-  };
-  pairs_ = run(kAnyBudgetPair).empty() ? run(kFallbackPairs) : run(kPairs);
-  return *pairs_;
+std::vector<db::Row> MonthFill::rowsOf(const char* sql) {
+  db::Params params;
+  std::string text = filter_.applied(sql, "DESDIS", params);
+  std::vector<db::Row> rows;
+  for (auto rs = db_.query(text, params); rs.next();) rows.push_back(rs.row());
+  return rows;
+}
+
+// The budget allocations of the entity with each category of their commitments, taken from the
+// year's read rather than from a second walk of the commitments. Categories that differ by
+// trailing blanks alone stay apart, as their sums do.
+std::vector<db::Row> MonthFill::budgetPairs() {
+  std::map<std::int64_t, db::Row> allocations;
+  for (db::Row& row : rowsOf(kBudgetAllocations)) allocations.emplace(row[0].asInt(), row);
+  if (allocations.empty()) return {};
+  auto columns =
+      std::make_shared<const std::vector<db::Column>>(allocations.begin()->second.columns());
+  std::vector<AllocationKey> keys;
+  for (const AllocationKey& key : yearSums_->committedPairs())
+    if (allocations.count(key.first)) keys.push_back(key);
+  std::stable_sort(keys.begin(), keys.end(), [](const AllocationKey& a, const AllocationKey& b) {
+    return a.first != b.first ? a.first < b.first : categoryBefore(a.second, b.second);
+  });
+  std::vector<db::Row> pairs;
+  for (const auto& [ficha, category] : keys) {
+    const db::Row& allocation = allocations.at(ficha);
+    std::vector<db::Value> values = allocation.values();
+    values[kCategoryColumn] = *category;
+    pairs.emplace_back(columns, std::move(values));
+  }
+  return pairs;
+}
+
+// In allocation order, as the budget and extra allocations come sorted together.
+std::vector<db::Row> MonthFill::allocationPairs() {
+  std::vector<db::Row> budget = budgetPairs();
+  if (budget.empty()) return rowsOf(kFallbackPairs);
+  std::vector<db::Row> extras = rowsOf(kExtraPairs);
+  std::vector<db::Row> pairs;
+  std::merge(budget.begin(), budget.end(), extras.begin(), extras.end(), std::back_inserter(pairs),
+             [](const db::Row& a, const db::Row& b) { return a[0].asInt() < b[0].asInt(); });
+  return pairs;
 }
 
 db::Value MonthFill::quantas(std::int64_t ficha) {
@@ -176,34 +227,46 @@ db::Value MonthFill::quantas(std::int64_t ficha) {
   return quantas_[ficha] = result;
 }
 
+// What a pair's row holds whatever the month: the allocation, its category and its unit.
+const std::vector<MonthFill::ExportedPair>& MonthFill::exportedPairs() {
+  if (exported_) return *exported_;
+  exported_.emplace();
+  for (const db::Row& pair : allocationPairs()) {
+    std::int64_t ficha = pair["FICHA"].asInt();
+    ExportedPair& exported = exported_->emplace_back();
+    exported.key = {ficha,
+                    pair["CATEC"].isNull() ? std::nullopt : std::optional(pair["CATEC"].asText())};
+    IncorpaRow& row = exported.row;
+    row.resize(kColumnCount);
+    for (const char* c : {"CODLO", "CFPRO", "CATEC", "ESFERA", "BALCO", "BALCO_TCE", "FICHA",
+                          "VINGRUPO", "VINCODIGO", "FONINDUSO", "FONGRUPO", "FONCODIGO"})
+      row[column(c)] = pair[c];
+    auto unit = unitNames_.find(Trim(pair["CODLO"].asText()));
+    if (unit != unitNames_.end()) row[column("NOMECODLO")] = unit->second;
+    row[column("QUANTAS")] = quantas(ficha);
+    auto dotac = budgetAmounts_.find(ficha);
+    db::Value amount = dotac == budgetAmounts_.end() ? db::Value() : dotac->second;
+    row[column("DOTAC")] = amount;
+    row[column("ALTDO")] = amount.asCurrency();
+  }
+  return *exported_;
+}
+
 void MonthFill::expenditure(int month, const ExpenditureSums& ofMonth) {
   const ExpenditureSums& toDate = expenditureToDate_;
   std::vector<IncorpaRow> rows;
-  for (const db::Row& pair : allocationPairs()) {
-    std::int64_t ficha = pair["FICHA"].asInt();
-    AllocationKey key{
-        ficha, pair["CATEC"].isNull() ? std::nullopt : std::optional(pair["CATEC"].asText())};
-    auto& row = rows.emplace_back();
-    row["MES"] = month;
-    for (const char* c : {"CODLO", "CFPRO", "CATEC", "ESFERA", "BALCO", "BALCO_TCE", "FICHA",
-                          "VINGRUPO", "VINCODIGO", "FONINDUSO", "FONGRUPO", "FONCODIGO"})
-      row[c] = pair[c];
-    auto unit = unitNames_.find(Trim(pair["CODLO"].asText()));
-    if (unit != unitNames_.end()) row["NOMECODLO"] = unit->second;
-    row["QUANTAS"] = quantas(ficha);
-    auto dotac = budgetAmounts_.find(ficha);
-    db::Value amount = dotac == budgetAmounts_.end() ? db::Value() : dotac->second;
-    row["DOTAC"] = amount;
-    row["ALTDO"] = amount.asCurrency();
+  for (const auto& [key, fixed] : exportedPairs()) {
+    IncorpaRow& row = rows.emplace_back(fixed);
+    row[column("MES")] = month;
     Currency committedToDate = ExpenditureSums::at(toDate.committed, key);
     Currency paidToDate = ExpenditureSums::at(toDate.paid, key);
-    row["VADEM"] = ExpenditureSums::at(ofMonth.committed, key);
-    row["VAPAG"] = ExpenditureSums::at(ofMonth.paid, key);
-    row["LIQ"] = ExpenditureSums::at(ofMonth.liquidated, key);
-    row["VADEM_ACUMULADO"] = committedToDate;
-    row["VAPAG_ACUMULADO"] = paidToDate;
-    row["LIQ_ACUMULADO"] = ExpenditureSums::at(toDate.liquidated, key);
-    row["APAGAR"] = committedToDate - paidToDate;
+    row[column("VADEM")] = ExpenditureSums::at(ofMonth.committed, key);
+    row[column("VAPAG")] = ExpenditureSums::at(ofMonth.paid, key);
+    row[column("LIQ")] = ExpenditureSums::at(ofMonth.liquidated, key);
+    row[column("VADEM_ACUMULADO")] = committedToDate;
+    row[column("VAPAG_ACUMULADO")] = paidToDate;
+    row[column("LIQ_ACUMULADO")] = ExpenditureSums::at(toDate.liquidated, key);
+    row[column("APAGAR")] = committedToDate - paidToDate;
   }
   insertAll(rows);
 }

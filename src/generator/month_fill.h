@@ -15,12 +15,15 @@ namespace incorpora::generator {
 
 // Fills the staging tables with the months of the year up to lastMonth, one at a time: the
 // carried-over commitments (INCORPAE) and the revenue and expenditure rows (INCORPA). The year's
-// movements are read in one pass, grouped by month, when the first month is filled; each month
-// then takes its own sums and the running sums up to it. The directories that do not change
-// during a run are read once.
+// movements are read in one pass, grouped by month, when the first month is filled (unless they
+// were read already); each month then takes its own sums and the running sums up to it. The
+// directories and the exported pairs of allocation and category, which do not change during a
+// run, are read once.
 class MonthFill {
  public:
   MonthFill(db::Connection& db, EntityFilter filter, int year, int lastMonth);
+  // With the year's movements already read (up to lastMonth), as the balance checks had them.
+  MonthFill(db::Connection& db, EntityFilter filter, YearSums read);
   void fill(int month);
 
  private:
@@ -29,12 +32,19 @@ class MonthFill {
   };
   void revenue(int month, const RevenueSums& ofMonth);
   void expenditure(int month, const ExpenditureSums& ofMonth);
-  // The pairs of allocation and category are the same every month.
-  const std::vector<db::Row>& allocationPairs();
+  std::vector<db::Row> allocationPairs();
+  std::vector<db::Row> budgetPairs();
+  std::vector<db::Row> rowsOf(const char* sql);
   db::Value quantas(std::int64_t ficha);
   void loadDirectories();
-  using IncorpaRow = std::map<std::string, db::Value>;
+  // The values of an INCORPA row, in the order of its columns.
+  using IncorpaRow = std::vector<db::Value>;
   void insertAll(const std::vector<IncorpaRow>& rows);
+  struct ExportedPair {
+    AllocationKey key;
+    IncorpaRow row;  // the columns that are the same every month
+  };
+  const std::vector<ExportedPair>& exportedPairs();
 
   db::Connection& db_;
   EntityFilter filter_;
@@ -46,7 +56,7 @@ class MonthFill {
   int summarised_ = -1;
   ExpenditureSums expenditureToDate_;
   RevenueSums revenueToDate_;
-  std::optional<std::vector<db::Row>> pairs_;
+  std::optional<std::vector<ExportedPair>> exported_;
   bool directoriesLoaded_ = false;
   std::map<std::string, RevenueInfo> revenueDirectory_;
   std::map<std::string, db::Value> unitNames_;

@@ -13,26 +13,33 @@ std::string monthOf(const std::string& date) {
   return "CASE WHEN " + date + " < ? THEN 0 ELSE EXTRACT(MONTH FROM " + date + ") END";
 }
 
-// "FICHA, CATEC, month, amount" statements whose {f} marks where the entity filter goes; the
-// window parameters are the year's first day and the last month's last day. The rows are summed
-// here as they come: grouped by the engine, the year's movements would be sorted in memory first.
+// "FICHA, CATEC, month, amount" statements of every allocation of the database; the window
+// parameters are the year's first day and the last month's last day. The rows are summed here as
+// they come: grouped by the engine, the year's movements would be sorted in memory first.
+// Every commitment is read, whatever its date (kLater past the window): its allocation and
+// category are exported even when it counts in no month.
+constexpr int kLater = -1;
+
 std::string committedSql() {
-  return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("DESPES.DATAE") +
-         ",DESPES.VADEM FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE "
-         "DESPES.DATAE <=? {f}";
+  return "SELECT DESPES.FICHA,DESPES.CATEC,CASE WHEN DESPES.DATAE < ? THEN 0 WHEN DESPES.DATAE "
+         "<= ? THEN EXTRACT(MONTH FROM DESPES.DATAE) ELSE " +
+         std::to_string(kLater) +
+         " END,DESPES.VADEM FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA";
 }
 
+// The extras' liquidations are left out, by the balance checks' rule (an allocation whose EXTRA
+// is not 'S'); the month summary looks up only allocations whose EXTRA is 'N' or 'S'.
 std::string liquidatedSql() {
   return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("VIEWLIQ.DATAE") +
          ",VIEWLIQ.VADEM FROM VIEWLIQ INNER JOIN DESPES ON DESPES.PKEMP=VIEWLIQ.PKEMP INNER "
-         "JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWLIQ.DATAE <=? AND DESDIS.EXTRA='N' "
-         "{f}";
+         "JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWLIQ.DATAE <=? AND "
+         "COALESCE(DESDIS.EXTRA,'N')<>'S'";
 }
 
 std::string paidSql() {
   return "SELECT DESPES.FICHA,DESPES.CATEC," + monthOf("VIEWVAPAG.DTPAG") +
          ",VIEWVAPAG.VAPAG FROM VIEWVAPAG INNER JOIN DESPES ON DESPES.PKEMP=VIEWVAPAG.PKEMP "
-         "INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWVAPAG.DTPAG <=? {f}";
+         "INNER JOIN DESDIS ON DESDIS.FICHA=DESPES.FICHA WHERE VIEWVAPAG.DTPAG <=?";
 }
 
 std::string revenueSql(const EntityFilter& filter) {
@@ -57,24 +64,38 @@ void ExpenditureSums::add(const ExpenditureSums& later) {
 }
 
 YearSums::YearSums(db::Connection& db, const EntityFilter& filter, int year, int lastMonth)
-    : expenditure_(lastMonth + 1), revenue_(lastMonth + 1) {
+    : year_(year), expenditure_(lastMonth + 1), revenue_(lastMonth + 1) {
   db::Params window{text::Date{year, 1, 1},
                     text::Date{year, lastMonth, text::Date::daysInMonth(year, lastMonth)}};
-  readExpenditure(db, filter, window);
+  readExpenditure(db, window);
   readRevenue(db, filter, window);
 }
 
-void YearSums::readExpenditure(db::Connection& db, const EntityFilter& filter,
-                               const db::Params& window) {
-  for (auto [sql, sums] : {std::pair{committedSql(), &ExpenditureSums::committed},
-                           std::pair{liquidatedSql(), &ExpenditureSums::liquidated},
+void YearSums::readExpenditure(db::Connection& db, const db::Params& window) {
+  for (auto rs = db.query(committedSql(), window); rs.next();) {
+    AllocationKey key{rs[0].asInt(), category(rs[1])};
+    if (rs[2].asInt() == kLater)
+      laterPairs_.insert(std::move(key));
+    else
+      expenditure_.at(rs[2].asInt()).committed[std::move(key)] += rs[3].asCurrency();
+  }
+  for (auto [sql, sums] : {std::pair{liquidatedSql(), &ExpenditureSums::liquidated},
                            std::pair{paidSql(), &ExpenditureSums::paid}}) {
-    db::Params params = window;
-    std::string text = filter.applied(sql, "DESDIS", params);
-    for (auto rs = db.query(text, params); rs.next();)
+    for (auto rs = db.query(sql, window); rs.next();)
       (expenditure_.at(rs[2].asInt()).*sums)[{rs[0].asInt(), category(rs[1])}] +=
           rs[3].asCurrency();
   }
+}
+
+std::set<AllocationKey> YearSums::committedPairs() const {
+  std::set<AllocationKey> pairs;
+  auto add = [&](const AllocationKey& key) {
+    if (key.second) pairs.insert(key);
+  };
+  for (const ExpenditureSums& sums : expenditure_)
+    for (const auto& [key, amount] : sums.committed) add(key);
+  for (const AllocationKey& key : laterPairs_) add(key);
+  return pairs;
 }
 
 void YearSums::readRevenue(db::Connection& db, const EntityFilter& filter,

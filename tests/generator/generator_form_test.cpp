@@ -294,6 +294,27 @@ TEST_F(GeneratorForm, ChosenEntityRestrictsTheJournal) {
     EXPECT_EQ(summary.value("FICHA").asInt(), (*fichas)[0].asInt());
 }
 
+// The balances are checked on the whole database: a run for another entity stops on them too.
+TEST_F(GeneratorForm, ChosenEntityStillStopsOnTheBalancesOfTheOthers) {
+  ui = ui::ScriptedUi();
+  start(Breakage::NegativeBalance);
+  db_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (7, 'FUNDO')");
+  db_->execute(
+      "UPDATE DESDIS SET EMPRESA = 7 WHERE FICHA = (SELECT MIN(FICHA) FROM DESDIS WHERE FICHA "
+      "<> 5000)");
+  form_->FormShow();
+  form_->cmbentidade.Select(1);
+  ASSERT_EQ(form_->cmbentidade.Text.substr(0, 2), "7-");
+  std::string out = outFolder();
+  generate(4, out);
+  EXPECT_EQ(ui.lines(), std::vector<std::string>{
+                            "[Geração do Arquivo cancelada!] Foram detectados alguns problemas que "
+                            "precisam ser resolvidos antes de gerar o Arquivo!"});
+  auto lines = readProblemsFile(folder / "incorpa.txt");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FICHA:5000 - SALDO=-500,00"), lines.end());
+  EXPECT_FALSE(fs::exists(out + "INCORPA.XML"));
+}
+
 struct ProblemCase {
   const char* name;
   Breakage breakage;

@@ -322,6 +322,64 @@ TEST_F(StagingFill, EntityRestrictionKeepsOnlyThatEntitysAllocations) {
   EXPECT_GT((*own)[0].asInt(), 0);
 }
 
+// The year is read for every entity at once (the balance checks need them all): the chosen
+// entity's rows still carry their own allocations' amounts alone.
+TEST_F(StagingFill, EntityRestrictionCarriesThatEntitysAmounts) {
+  db_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (77, 'FUNDO')");
+  db_->execute(
+      "UPDATE DESDIS SET EMPRESA = 77 WHERE FICHA IN (SELECT FIRST 3 FICHA FROM DESDIS "
+      "WHERE FICHA IN (SELECT FICHA FROM DESPES) ORDER BY FICHA)");
+  run(2, EntityFilter("77"));
+  auto committed = movements(*db_, "SELECT FICHA, CATEC, DATAE, VADEM FROM DESPES");
+  auto liquidated =
+      movements(*db_,
+                "SELECT D.FICHA, D.CATEC, L.DATAE, L.VADEM FROM DESLIQ L JOIN DESPES D ON "
+                "D.PKEMP = L.PKEMP JOIN DESDIS F ON F.FICHA = D.FICHA WHERE F.EXTRA = 'N'");
+  auto paid = movements(*db_,
+                        "SELECT D.FICHA, D.CATEC, P.DTPAG, P.VAPAG FROM VIEWVAPAG P JOIN DESPES "
+                        "D ON D.PKEMP = P.PKEMP");
+  const Date yearStart{1900, 1, 1}, fim{2018, 2, 28};
+  int rows = 0;
+  for (auto rs = db_->query("SELECT * FROM INCORPA WHERE MES = 2 AND FICHA IS NOT NULL"); rs.next();
+       ++rows) {
+    Pair pair{rs["FICHA"].asInt(), nullable(rs["CATEC"])};
+    SCOPED_TRACE("ficha " + std::to_string(pair.first) + " " + pair.second.value_or("null"));
+    EXPECT_EQ(rs["VADEM_ACUMULADO"].asCurrency(), sum(committed, pair, yearStart, fim));
+    EXPECT_EQ(rs["LIQ_ACUMULADO"].asCurrency(), sum(liquidated, pair, yearStart, fim));
+    EXPECT_EQ(rs["VAPAG_ACUMULADO"].asCurrency(), sum(paid, pair, yearStart, fim));
+  }
+  EXPECT_GE(rows, 3);
+}
+
+// The rows come in the order the engine sorts allocations and categories, bytes of the code page
+// and trailing blanks aside, which is not the order of their UTF-8 text.
+TEST_F(StagingFill, PairsComeInTheEnginesOrder) {
+  auto ficha = db_->queryOne(
+      "SELECT FIRST 1 D.FICHA FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA WHERE "
+      "F.EXTRA = 'N' GROUP BY D.FICHA HAVING COUNT(*) >= 4 ORDER BY D.FICHA");
+  ASSERT_TRUE(ficha);
+  const char* parts[] = {"'€'", "'é'", "'A '", "'A' || ASCII_CHAR(9)"};
+  for (std::size_t i = 0; i < std::size(parts); ++i)
+    db_->execute(std::string("UPDATE DESPES SET DESDOBRO = ") + parts[i] +
+                     " WHERE PKEMP = (SELECT PKEMP FROM DESPES WHERE FICHA = ? ORDER BY PKEMP "
+                     "ROWS " +
+                     std::to_string(i + 1) + " TO " + std::to_string(i + 1) + ")",
+                 {(*ficha)[0]});
+  run(1);
+  using Rows = std::vector<std::pair<std::int64_t, std::optional<std::string>>>;
+  auto rowsOf = [&](const std::string& sql) {
+    Rows rows;
+    for (auto rs = db_->query(sql); rs.next();) rows.emplace_back(rs[0].asInt(), nullable(rs[1]));
+    return rows;
+  };
+  Rows sorted = rowsOf(
+      "SELECT DESDIS.FICHA, P.CATEC FROM DESDIS JOIN (SELECT FICHA, CATEC FROM DESPES WHERE "
+      "CATEC IS NOT NULL GROUP BY FICHA, CATEC) P ON P.FICHA = DESDIS.FICHA WHERE EXTRA = 'N' "
+      "UNION SELECT DESDIS.FICHA, DESPES.CATEC FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA = "
+      "DESDIS.FICHA WHERE EXTRA = 'S' GROUP BY DESDIS.FICHA, DESPES.CATEC");
+  EXPECT_EQ(rowsOf("SELECT FICHA, CATEC FROM INCORPA WHERE MES = 1 AND FICHA IS NOT NULL"), sorted);
+}
+
 TEST_F(StagingFill, RecreatingReplacesTablesLeftByAnEarlierRun) {
   run(1);
   generator::RecreateStagingTables(*db_);
