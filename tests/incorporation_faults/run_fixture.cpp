@@ -49,9 +49,13 @@ void RunTest::save(const std::string& name) const {
                 fs::copy_options::overwrite_existing);
 }
 
+// Copied beside and renamed over: a new file, never pages rewritten in place under an engine
+// that may still hold the old one open.
 void RunTest::restore(const std::string& name) const {
-  fs::copy_file(folder / (name + ".fdb"), yearlyDatabaseFile(),
-                fs::copy_options::overwrite_existing);
+  const fs::path target = yearlyDatabaseFile();
+  const fs::path copy = target.string() + ".restaurando";
+  fs::copy_file(folder / (name + ".fdb"), copy, fs::copy_options::overwrite_existing);
+  fs::rename(copy, target);
 }
 
 std::string describe(const ProcessResult& r) {
