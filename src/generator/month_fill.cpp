@@ -26,11 +26,14 @@ constexpr const char* kIncorpaColumns[] = {
 constexpr std::size_t kColumnCount = std::size(kIncorpaColumns);
 
 // A column's place in the rows.
-constexpr std::size_t column(std::string_view name) {
+constexpr std::size_t columnOf(std::string_view name) {
   for (std::size_t i = 0; i < kColumnCount; ++i)
     if (std::string_view(kIncorpaColumns[i]) == name) return i;
   throw std::logic_error("INCORPA has no column " + std::string(name));
 }
+
+// The same, found while compiling: the month's rows set their columns without searching.
+consteval std::size_t column(std::string_view name) { return columnOf(name); }
 
 std::string insertIncorpa() {
   std::string columns, marks;
@@ -240,7 +243,7 @@ const std::vector<MonthFill::ExportedPair>& MonthFill::exportedPairs() {
     row.resize(kColumnCount);
     for (const char* c : {"CODLO", "CFPRO", "CATEC", "ESFERA", "BALCO", "BALCO_TCE", "FICHA",
                           "VINGRUPO", "VINCODIGO", "FONINDUSO", "FONGRUPO", "FONCODIGO"})
-      row[column(c)] = pair[c];
+      row[columnOf(c)] = pair[c];
     auto unit = unitNames_.find(Trim(pair["CODLO"].asText()));
     if (unit != unitNames_.end()) row[column("NOMECODLO")] = unit->second;
     row[column("QUANTAS")] = quantas(ficha);
