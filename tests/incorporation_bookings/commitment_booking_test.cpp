@@ -211,6 +211,22 @@ TEST_F(CommitmentBooking, AReRunOfAnUnpaidMonthChangesNothing) {
   EXPECT_EQ(bookingRows(), first);
 }
 
+// A commitment of the month paid on its last day but not marked as this module's (a run of the
+// month that ended before marking it) is marked and rewritten by the next run, not doubled.
+TEST_F(CommitmentBooking, AnUnmarkedCommitmentOfTheMonthIsTakenAsTheEarlierRuns) {
+  book("OR", ficha, 2, "500.00", "300.00", "200.00");
+  Booked first = expectBooked(2, "500.00", "300.00", "200.00");
+  db_->execute("UPDATE DESPES SET INCORPORADO = NULL, DTPAG = ? WHERE PKEMP = ?",
+               {monthEndDate(2), first.pkemp});
+  const std::int64_t commitments = count("SELECT COUNT(*) FROM DESPES");
+  book("OR", ficha, 2, "700.00", "650.00", "125.50");
+  Booked again = expectBooked(2, "700.00", "650.00", "125.50");
+  EXPECT_EQ(again.pkemp, first.pkemp);
+  EXPECT_EQ(again.ordpg, first.ordpg);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM DESPES"), commitments);
+  expectSituation(2, sit("700.00", "650.00", "125.50"));
+}
+
 TEST_F(CommitmentBooking, NothingToCommitWritesNothing) {
   auto before = bookingRows();
   book("OR", ficha, 1, "0.00", "0.00", "0.00");

@@ -1,5 +1,6 @@
 #include "incorporation/budget/commitment_booking.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -71,7 +72,8 @@ class CommitmentBooking {
   // order links removed. Reads the allocation with that run's commitments; returns the first.
   std::optional<EarlierCommitment> freeEarlierRun() {
     std::vector<db::Row> found = readEarlierRun();
-    if (!found.empty() && found.front()["UNFREED"].asInt() == 1) {
+    if (std::any_of(found.begin(), found.end(),
+                    [](const db::Row& r) { return r["UNFREED"].asInt() == 1; })) {
       db::Params key{request_.ficha, request_.tpem, request_.date};
       if (budget()) key.push_back(request_.catec);
       ctx_.dm.qrAtualiza.ExecSQL(
@@ -84,7 +86,7 @@ class CommitmentBooking {
     for (const db::Row& r : found) {
       empresa_ = r["EMPRESA"].asInt();
       allocation_ = AllocationTraits{r["VINGRUPO"], r["VINCODIGO"], r["TIPO"]};
-      if (r["PKEMP"].isNull()) continue;
+      if (r["EARLIER"].asInt() != 1) continue;
       std::int64_t pkemp = r["PKEMP"].asInt();
       std::optional<std::int64_t> order = freeOrders(pkemp, r);
       if (first) continue;
@@ -100,27 +102,18 @@ class CommitmentBooking {
     return first;
   }
 
-  // The allocation joined to this month's commitments of an earlier run, each with its order
-  // links and its first installment's movements; UNFREED: commitments of the month still to be
-  // marked as this module's.
+  // The allocation joined, in one walk of its commitments, to this month's ones of an earlier run
+  // (EARLIER), each with its order links and its first installment's movements, and to the
+  // month's ones still to be marked as this module's (UNFREED).
   std::vector<db::Row> readEarlierRun() {
-    // DATAE+0 here and below: a month's end dates thousands of rows; the few of the
-    // allocation or commitment are reached by its key.
-    const std::string category = budget() ? " AND F.CATEC = ?" : "";
-    // The month's commitments' key, once for the ones to mark and once for the join.
-    db::Params params;
-    for (int i = 0; i < 2; ++i) {
-      params.push_back(request_.tpem);
-      params.push_back(request_.date);
-      if (budget()) params.push_back(request_.catec);
-    }
+    // DATAE+0: a month's end dates thousands of rows; the allocation's few are reached by FICHA.
+    db::Params params{request_.date, request_.date, request_.tpem, request_.date, request_.date};
+    if (budget()) params.push_back(request_.catec);
     params.emplace_back(request_.ficha);
     const std::string sql =
         "SELECT A.EMPRESA, A.VINGRUPO, A.VINCODIGO, A.TIPO, D.PKEMP, D.PRODU, D.PKEMPA, "
-        "IIF(EXISTS(SELECT 1 FROM DESPES F WHERE F.FICHA = A.FICHA AND F.TPEM = ? AND F.DTPAG = "
-        "?" +
-        category +
-        " AND F.INCORPORADO IS DISTINCT FROM 'P'), 1, 0) UNFREED, "
+        "IIF(D.INCORPORADO = 'P' AND D.DATAE = ?, 1, 0) EARLIER, "
+        "IIF(D.DTPAG = ? AND D.INCORPORADO IS DISTINCT FROM 'P', 1, 0) UNFREED, "
         "(SELECT COUNT(*) FROM EMPORD E WHERE E.PKEMP = D.PKEMP) WHOLE_ORDERS, "
         "(SELECT COUNT(*) FROM SUBORD S WHERE S.PKEMP = D.PKEMP AND S.NUMSUB = 1) ORDERS, "
         "(SELECT MAX(S.ORDPG) FROM SUBORD S WHERE S.PKEMP = D.PKEMP AND S.NUMSUB = 1) ORDPG, "
@@ -128,8 +121,8 @@ class CommitmentBooking {
         "D.PKEMP AND S.NUMSUB = 1) MOVEMENTS, "
         "(SELECT MIN(C.CHEQORD) FROM SUBORD S JOIN CHEQORD C ON C.ORDPG = S.ORDPG WHERE S.PKEMP = "
         "D.PKEMP AND S.NUMSUB = 1) MOVEMENT "
-        "FROM DESDIS A LEFT JOIN DESPES D ON D.FICHA = A.FICHA AND D.TPEM = ? AND D.INCORPORADO = "
-        "'P' AND D.DATAE + 0 = ?" +
+        "FROM DESDIS A LEFT JOIN DESPES D ON D.FICHA = A.FICHA AND D.TPEM = ? AND (D.DATAE + 0 = "
+        "? OR D.DTPAG = ?)" +
         std::string(budget() ? " AND D.CATEC = ?" : "") + " WHERE A.FICHA = ?";
     std::vector<db::Row> found;
     for (db::ResultSet rs = ctx_.dm.qrAtualiza.Open(sql, params); rs.next();)
