@@ -181,7 +181,7 @@ std::vector<db::Row> MonthFill::rowsOf(const char* sql) {
 
 // The budget allocations of the entity with each category of their commitments, taken from the
 // year's read rather than from a second walk of the commitments. Categories that differ by
-// trailing blanks alone stay apart, as their sums do.
+// trailing blanks alone are one, as the database compares them.
 std::vector<db::Row> MonthFill::budgetPairs() {
   std::map<std::int64_t, db::Row> allocations;
   for (db::Row& row : rowsOf(kBudgetAllocations)) allocations.emplace(row[0].asInt(), row);

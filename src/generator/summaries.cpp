@@ -8,6 +8,13 @@ std::optional<std::string> category(const db::Value& v) {
   return v.asText();
 }
 
+// The database compares categories with trailing blanks aside: "A" and "A " are one category,
+// and their movements are summed under it.
+AllocationKey comparedKey(std::int64_t ficha, std::optional<std::string> category) {
+  if (category) category->erase(category->find_last_not_of(' ') + 1);
+  return {ficha, std::move(category)};
+}
+
 // The month of a date within the year; 0 for a date before it.
 std::string monthOf(const std::string& date) {
   return "CASE WHEN " + date + " < ? THEN 0 ELSE EXTRACT(MONTH FROM " + date + ") END";
@@ -52,7 +59,7 @@ std::string revenueSql(const EntityFilter& filter) {
 }  // namespace
 
 text::Currency ExpenditureSums::at(const AllocationSums& sums, const AllocationKey& key) {
-  auto it = sums.find(key);
+  auto it = sums.find(comparedKey(key.first, key.second));
   return it == sums.end() ? text::Currency{} : it->second;
 }
 
@@ -73,7 +80,10 @@ YearSums::YearSums(db::Connection& db, const EntityFilter& filter, int year, int
 
 void YearSums::readExpenditure(db::Connection& db, const db::Params& window) {
   for (auto rs = db.query(committedSql(), window); rs.next();) {
-    AllocationKey key{rs[0].asInt(), category(rs[1])};
+    std::optional<std::string> text = category(rs[1]);
+    AllocationKey key = comparedKey(rs[0].asInt(), text);
+    // A category is exported as the first of its variants read, as the engine groups them.
+    if (text) shown_.try_emplace(key, *text);
     if (rs[2].asInt() == kLater)
       laterPairs_.insert(std::move(key));
     else
@@ -82,7 +92,7 @@ void YearSums::readExpenditure(db::Connection& db, const db::Params& window) {
   for (auto [sql, sums] : {std::pair{liquidatedSql(), &ExpenditureSums::liquidated},
                            std::pair{paidSql(), &ExpenditureSums::paid}}) {
     for (auto rs = db.query(sql, window); rs.next();)
-      (expenditure_.at(rs[2].asInt()).*sums)[{rs[0].asInt(), category(rs[1])}] +=
+      (expenditure_.at(rs[2].asInt()).*sums)[comparedKey(rs[0].asInt(), category(rs[1]))] +=
           rs[3].asCurrency();
   }
 }
@@ -90,7 +100,7 @@ void YearSums::readExpenditure(db::Connection& db, const db::Params& window) {
 std::set<AllocationKey> YearSums::committedPairs() const {
   std::set<AllocationKey> pairs;
   auto add = [&](const AllocationKey& key) {
-    if (key.second) pairs.insert(key);
+    if (key.second) pairs.insert({key.first, shown_.at(key)});
   };
   for (const ExpenditureSums& sums : expenditure_)
     for (const auto& [key, amount] : sums.committed) add(key);

@@ -18,8 +18,8 @@ namespace incorpora::generator {
 using AllocationKey = std::pair<std::int64_t, std::optional<std::string>>;
 using AllocationSums = std::map<AllocationKey, text::Currency>;
 
-// Expenditure movements of a window keyed by allocation and category: each lookup that finds
-// nothing gives 0.00.
+// Expenditure movements of a window keyed by allocation and category, the category compared as
+// the database compares it (trailing blanks aside): each lookup that finds nothing gives 0.00.
 struct ExpenditureSums {
   AllocationSums committed;
   AllocationSums liquidated;  // extras aside
@@ -62,9 +62,10 @@ class YearSums {
   void readRevenue(db::Connection& db, const EntityFilter& filter, const db::Params& window);
 
   int year_;
-  std::vector<ExpenditureSums> expenditure_;  // [0] before the year, [m] month m
-  std::set<AllocationKey> laterPairs_;        // of the commitments dated past the window
-  std::vector<db::Value> revenueCodes_;       // every code read, in the database's order
+  std::vector<ExpenditureSums> expenditure_;    // [0] before the year, [m] month m
+  std::set<AllocationKey> laterPairs_;          // of the commitments dated past the window
+  std::map<AllocationKey, std::string> shown_;  // each category's text as exported
+  std::vector<db::Value> revenueCodes_;         // every code read, in the database's order
   // [0] before the year, [m] month m: the sum of each code by its place in revenueCodes_.
   std::vector<std::map<std::size_t, text::Currency>> revenue_;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "common/text_helpers.h"
 #include "generator/amendments_fill.h"
 #include "generator/month_fill.h"
 #include "generator/staging_tables.h"
@@ -378,6 +379,51 @@ TEST_F(StagingFill, PairsComeInTheEnginesOrder) {
       "UNION SELECT DESDIS.FICHA, DESPES.CATEC FROM DESDIS LEFT JOIN DESPES ON DESPES.FICHA = "
       "DESDIS.FICHA WHERE EXTRA = 'S' GROUP BY DESDIS.FICHA, DESPES.CATEC");
   EXPECT_EQ(rowsOf("SELECT FICHA, CATEC FROM INCORPA WHERE MES = 1 AND FICHA IS NOT NULL"), sorted);
+}
+
+// Two categories of one allocation that differ by a trailing blank alone are one category to the
+// database (and to the city hall's bookings): one row, carrying the movements of both.
+TEST_F(StagingFill, CategoriesDifferingByTrailingBlanksAreOneRow) {
+  for (const char* extra : {"N", "S"}) {
+    SCOPED_TRACE(std::string("EXTRA ") + extra);
+    auto ficha = db_->queryOne(
+        "SELECT FIRST 1 D.FICHA FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA WHERE "
+        "F.EXTRA = ? AND D.DATAE <= '2018-02-28' GROUP BY D.FICHA HAVING COUNT(*) >= 2 ORDER BY "
+        "D.FICHA",
+        {extra});
+    ASSERT_TRUE(ficha);
+    const db::Value f = (*ficha)[0];
+    db_->execute(
+        "UPDATE DESPES SET CATEGORIA = '3', GRUPO = '3', MODALIDADE = '90', ELEMENTO = '39', "
+        "DESDOBRO = '7' WHERE FICHA = ?",
+        {f});
+    db_->execute(
+        "UPDATE DESPES SET DESDOBRO = '7 ' WHERE PKEMP = (SELECT FIRST 1 PKEMP FROM DESPES WHERE "
+        "FICHA = ? AND DATAE <= '2018-02-28' ORDER BY PKEMP)",
+        {f});
+    run(2);
+    auto rows = [&](const char* sql) {
+      std::vector<std::vector<db::Value>> out;
+      for (auto rs = db_->query(sql, {f}); rs.next();) out.push_back(rs.row().values());
+      return out;
+    };
+    auto exported = rows(
+        "SELECT CATEC, VADEM_ACUMULADO, LIQ_ACUMULADO, VAPAG_ACUMULADO FROM INCORPA WHERE MES = 2 "
+        "AND FICHA = ?");
+    // The books' own sums: the engine compares '3.3.90.39.7' and '3.3.90.39.7 ' as equal.
+    auto books = rows(
+        "SELECT '3.3.90.39.7', (SELECT SUM(VADEM) FROM DESPES WHERE FICHA = F.FICHA AND CATEC = "
+        "'3.3.90.39.7' AND DATAE <= '2018-02-28'), (SELECT COALESCE(SUM(L.VADEM), 0) FROM DESLIQ "
+        "L JOIN DESPES D ON D.PKEMP = L.PKEMP WHERE D.FICHA = F.FICHA AND F.EXTRA = 'N' AND "
+        "L.DATAE <= '2018-02-28'), (SELECT COALESCE(SUM(P.VAPAG), 0) FROM VIEWVAPAG P JOIN DESPES "
+        "D ON D.PKEMP = P.PKEMP WHERE D.FICHA = F.FICHA AND P.DTPAG <= '2018-02-28') FROM DESDIS F "
+        "WHERE F.FICHA = ?");
+    ASSERT_EQ(exported.size(), 1u);
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(Trim(exported[0][0].asText()), books[0][0].asText());
+    for (std::size_t i = 1; i < 4; ++i)
+      EXPECT_EQ(exported[0][i].asCurrency(), books[0][i].asCurrency()) << "column " << i;
+  }
 }
 
 TEST_F(StagingFill, RecreatingReplacesTablesLeftByAnEarlierRun) {
