@@ -11,13 +11,17 @@ namespace {
 using dataset::Dataset;
 
 // The columns of a row as one text that tells null from empty; a column the file lacks is null.
+// Texts compare as the city hall's books compare them, trailing blanks aside: two rows that
+// differ by those alone would be booked onto each other.
 std::string keyOf(const Dataset& row, const std::vector<const char*>& columns) {
   std::string key;
   for (const char* c : columns) {
-    if (row.findField(c) < 0 || row.value(c).isNull())
+    if (row.findField(c) < 0 || row.value(c).isNull()) {
       key += "N";
-    else
-      key += "V" + row.value(c).asText();
+    } else {
+      std::string text = row.value(c).asText();
+      key += "V" + text.erase(text.find_last_not_of(' ') + 1);
+    }
     key += '\0';
   }
   return key;

@@ -27,6 +27,11 @@ std::function<bool(const Dataset&)> first(std::function<bool(const Dataset&)> wh
   };
 }
 
+// The second row `which` accepts.
+std::function<bool(const Dataset&)> second(std::function<bool(const Dataset&)> which) {
+  return [which, seen = 0](const Dataset& row) mutable { return which(row) && ++seen == 2; };
+}
+
 bool any(const Dataset&) { return true; }
 bool budgetRow(const Dataset& row) {
   return !row.value("FICHA").isNull() && !row.value("CODLO").asText().starts_with("99");
@@ -73,6 +78,13 @@ const std::vector<Spoilt> kSpoilt = {
      "entidade 2 deste conjunto"},
     {"despesa repetida",
      [](const fs::path& f, const std::string&) { duplicateFirst(f / "INCORPA.XML", budgetRow); },
+     "(mesmos MES, FICHA e CATEC)"},
+    {"despesa repetida com um branco no fim da categoria",
+     [](const fs::path& f, const std::string&) {
+       duplicateFirst(f / "INCORPA.XML", budgetRow);
+       editRows(f / "INCORPA.XML", second(budgetRow),
+                [](Dataset& row) { row.setValue("CATEC", row.value("CATEC").asText() + " "); });
+     },
      "(mesmos MES, FICHA e CATEC)"},
     {"receita repetida",
      [](const fs::path& f, const std::string&) { duplicateFirst(f / "INCORPA.XML", revenueRow); },
