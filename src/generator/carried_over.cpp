@@ -44,10 +44,17 @@ constexpr const char* kInsert =
     "INSERT INTO INCORPAE (TIPO,PROCESSADO,ANO_RESTO,MES_LANC,CODLO,CFPRO,CATEC,VADEM,VALIQ,"
     "VAPAG,VADEM_INICIAL) VALUES ('E',?,?,?,?,?,?,?,?,?,?)";
 
+// A group's text as the database compares it: trailing blanks aside.
+std::string compared(const db::Value& v) {
+  std::string text = v.asText();
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
 // The five group columns as one text that tells null from empty.
 std::string keyText(const db::Row& row) {
   std::string key;
-  for (std::size_t i = 0; i < 5; ++i) key += (row[i].isNull() ? "N" : "V" + row[i].asText()) + '\0';
+  for (std::size_t i = 0; i < 5; ++i)
+    key += (row[i].isNull() ? "N" : "V" + compared(row[i])) + '\0';
   return key;
 }
 
@@ -70,7 +77,8 @@ CarriedOverFill::CarriedOverFill(db::Connection& db, EntityFilter filter, int ye
 std::optional<CarriedOverFill::Group> CarriedOverFill::groupOf(const db::Row& row) const {
   for (std::size_t i = 0; i < 5; ++i)
     if (row[i].isNull()) return std::nullopt;
-  return Group{row[0].asText(), row[1].asText(), row[2].asText(), row[3].asText(), row[4].asText()};
+  return Group{compared(row[0]), compared(row[1]), compared(row[2]), compared(row[3]),
+               compared(row[4])};
 }
 
 void CarriedOverFill::loadInitialAmounts() {

@@ -229,6 +229,14 @@ TEST_F(StagingFill, CarriedOverGroupsAddUpToTheSituationAtEachMonthEnd) {
   }
 }
 
+// A row's fields as one line, texts as the database compares them: trailing blanks aside.
+std::string lineOf(const db::Row& row) {
+  std::string line;
+  for (std::size_t i = 0; i < row.size(); ++i)
+    line += (row[i].isNull() ? "null" : Trim(row[i].asText())) + "|";
+  return line;
+}
+
 // The carried-over groups as one statement with a correlated sub-select computes them.
 std::multiset<std::string> carriedOverAsOneStatement(db::Connection& db, const std::string& fim) {
   const std::string year =
@@ -252,30 +260,42 @@ std::multiset<std::string> carriedOverAsOneStatement(db::Connection& db, const s
       "') A INNER JOIN DESDIS ON DESDIS.FICHA=A.FICHA INNER JOIN DESPES ON "
       "DESPES.PKEMP=A.PKEMP WHERE DESDIS.BALCO LIKE '3211%' GROUP BY 1,2,3,4,5";
   std::multiset<std::string> rows;
-  for (auto rs = db.query(sql); rs.next();) {
-    std::string line;
-    for (std::size_t i = 0; i < rs.row().size(); ++i)
-      line += (rs[i].isNull() ? "null" : rs[i].asText()) + "|";
-    rows.insert(line);
-  }
+  for (auto rs = db.query(sql); rs.next();) rows.insert(lineOf(rs.row()));
   return rows;
 }
 
+// So they do when two commitments of a group differ by a trailing blank in its category, which
+// the engine's grouping does not tell apart.
 TEST_F(StagingFill, CarriedOverGroupsMatchTheSingleStatementForm) {
-  run(2);
-  for (int m = 1; m <= 2; ++m) {
-    std::multiset<std::string> got;
-    for (auto rs = db_->query("SELECT PROCESSADO, ANO_RESTO, CODLO, CFPRO, CATEC, VADEM, VALIQ, "
-                              "VAPAG, VADEM_INICIAL FROM INCORPAE WHERE MES_LANC = ?",
-                              {m});
-         rs.next();) {
-      std::string line;
-      for (std::size_t i = 0; i < rs.row().size(); ++i)
-        line += (rs[i].isNull() ? "null" : rs[i].asText()) + "|";
-      got.insert(line);
+  for (bool blank : {false, true}) {
+    SCOPED_TRACE(blank ? "a category with a trailing blank" : "as generated");
+    if (blank) {
+      // Two of an allocation's commitments put in one group, one's category with a blank.
+      auto pair = db_->queryOne(
+          "SELECT MIN(D.PKEMP), MAX(D.PKEMP) FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA "
+          "WHERE F.BALCO LIKE '3211%' AND D.CATEC_ANT IS NOT NULL AND D.DATAE <= '2018-01-31' "
+          "AND D.PKEMPA IS NULL GROUP BY D.FICHA HAVING COUNT(*) >= 2 ROWS 1");
+      ASSERT_TRUE(pair) << "an allocation with two carried-over commitments";
+      auto group = *db_->queryOne(
+          "SELECT ANO_RESTO, CODLO_ANT, CFPRO_ANT, CATEC_ANT FROM DESPES WHERE PKEMP = ?",
+          {(*pair)[0]});
+      for (int i = 0; i < 2; ++i)
+        db_->execute(
+            "UPDATE DESPES SET ANO_RESTO = ?, CODLO_ANT = ?, CFPRO_ANT = ?, CATEC_ANT = ? WHERE "
+            "PKEMP = ?",
+            {group[0], group[1], group[2], group[3].asText() + (i == 1 ? " " : ""), (*pair)[i]});
     }
-    std::string fim = Date{2018, m, Date::daysInMonth(2018, m)}.dmy('.');
-    EXPECT_EQ(got, carriedOverAsOneStatement(*db_, fim));
+    run(2);
+    for (int m = 1; m <= 2; ++m) {
+      std::multiset<std::string> got;
+      for (auto rs = db_->query("SELECT PROCESSADO, ANO_RESTO, CODLO, CFPRO, CATEC, VADEM, "
+                                "VALIQ, VAPAG, VADEM_INICIAL FROM INCORPAE WHERE MES_LANC = ?",
+                                {m});
+           rs.next();)
+        got.insert(lineOf(rs.row()));
+      std::string fim = Date{2018, m, Date::daysInMonth(2018, m)}.dmy('.');
+      EXPECT_EQ(got, carriedOverAsOneStatement(*db_, fim));
+    }
   }
 }
 
