@@ -1,7 +1,10 @@
 #include "verification/books_checks.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/tdm.h"
 #include "common/entity_situation.h"
@@ -118,23 +121,35 @@ void Unlinked(Comparison& out, const std::string& pair, const std::string& key, 
 
 }  // namespace
 
+// One walk of the entity's orders finds the unlinked ones with their movements; the orders come
+// first, then the movements in their own order.
 void FindUnlinkedOrders(const BooksCheck& check, Comparison& out) {
+  struct Movement {
+    db::Value cheqord, ordpg, valor;
+  };
+  std::vector<Movement> movements;
+  std::optional<std::int64_t> order;
+  bool shown = false;
   for (db::ResultSet rs = check.db.query(
-           std::string("SELECT O.ORDPG, O.VALOR FROM ORDPAG O WHERE ") + kUnlinked +
-               " AND (O.VALOR <> 0 OR EXISTS (SELECT 1 FROM CHEQORD C WHERE C.ORDPG = O.ORDPG "
-               "AND C.VALOR <> 0)) ORDER BY O.ORDPG",
+           std::string("SELECT O.ORDPG, O.VALOR, C.CHEQORD, C.VALOR FROM ORDPAG O LEFT JOIN "
+                       "CHEQORD C ON C.ORDPG = O.ORDPG AND C.VALOR <> 0 WHERE ") +
+               kUnlinked + " ORDER BY O.ORDPG",
            {check.empresa});
-       rs.next();)
-    Unlinked(out, "ORDEM", "ordem " + Text(rs[0]), Amount(rs[1]));
-  // From the entity's orders to their movements ("+0"), sorted after: read from the movements,
-  // it would walk every movement of the city hall.
-  for (db::ResultSet rs = check.db.query(
-           std::string("SELECT C.CHEQORD, C.ORDPG, C.VALOR FROM CHEQORD C JOIN ORDPAG O ON "
-                       "O.ORDPG + 0 = C.ORDPG WHERE C.VALOR <> 0 AND ") +
-               kUnlinked + " ORDER BY C.CHEQORD+0",
-           {check.empresa});
-       rs.next();)
-    Unlinked(out, "MOVIMENTO", "movimento " + Text(rs[0]) + " ordem " + Text(rs[1]), Amount(rs[2]));
+       rs.next();) {
+    if (order != rs[0].asInt()) shown = false;
+    order = rs[0].asInt();
+    if (!shown && (!Amount(rs[1]).isZero() || !rs[2].isNull())) {
+      Unlinked(out, "ORDEM", "ordem " + Text(rs[0]), Amount(rs[1]));
+      shown = true;
+    }
+    if (!rs[2].isNull()) movements.push_back({rs[2], rs[0], rs[3]});
+  }
+  std::sort(movements.begin(), movements.end(), [](const Movement& a, const Movement& b) {
+    return a.cheqord.asInt() < b.cheqord.asInt();
+  });
+  for (const Movement& m : movements)
+    Unlinked(out, "MOVIMENTO", "movimento " + Text(m.cheqord) + " ordem " + Text(m.ordpg),
+             Amount(m.valor));
 }
 
 void CompareBooks(const BooksCheck& check, Comparison& out) {

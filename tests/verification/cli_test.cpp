@@ -170,6 +170,46 @@ TEST_F(VerificarCliTest, ExitsZeroWhenTheBooksAgreeAndOneNamingTheRowThatDiffers
   }
 }
 
+// Unlinked orders that hold money, in the order or in a movement, are named first, then their
+// movements that hold money in the movements' order; an order that holds nothing is not.
+TEST_F(VerificarCliTest, UnlinkedOrdersAndTheirMovementsAreNamed) {
+  incorporate(2);
+  for (const char* sql :
+       {"INSERT INTO ORDPAG (ORDPG, EMPRESA, DATAE, VALOR, COMP) VALUES (9902, 2, '2018-02-28', "
+        "0, 'N')",
+        "INSERT INTO ORDPAG (ORDPG, EMPRESA, DATAE, VALOR, COMP) VALUES (9903, 2, '2018-02-28', "
+        "0, 'N')",
+        "INSERT INTO ORDPAG (ORDPG, EMPRESA, DATAE, VALOR, COMP) VALUES (9904, 2, '2018-02-28', "
+        "20, 'N')",
+        "INSERT INTO CHEQORD (CHEQORD, ORDPG, DTLAN, VALOR) VALUES (99022, 9902, '2018-02-28', 30)",
+        "INSERT INTO CHEQORD (CHEQORD, ORDPG, DTLAN, VALOR) VALUES (99020, 9902, '2018-02-28', 0)",
+        "INSERT INTO CHEQORD (CHEQORD, ORDPG, DTLAN, VALOR) VALUES (99031, 9903, '2018-02-28', 0)",
+        "INSERT INTO CHEQORD (CHEQORD, ORDPG, DTLAN, VALOR) VALUES (99021, 9904, '2018-02-28', 5)",
+        "INSERT INTO CHEQORD (CHEQORD, ORDPG, DTLAN, VALOR) VALUES (99023, 9904, '2018-02-28', "
+        "15)"})
+    db_->execute(sql);
+  CliRun r = verificar(2);
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::vector<std::string> named;
+  for (std::size_t at = r.out.find("SEM VINCULO"); at != std::string::npos;
+       at = r.out.find("SEM VINCULO", at + 1)) {
+    std::size_t begin = r.out.rfind('\n', at) + 1;
+    named.push_back(r.out.substr(begin, r.out.find('\n', at) - begin));
+  }
+  const std::vector<std::string> expected = {
+      "  DIFERE | ORDEM | ordem 9902 | SEM VINCULO | arquivo 0,00 | prefeitura 0,00 | diferença "
+      "0,00",
+      "  DIFERE | ORDEM | ordem 9904 | SEM VINCULO | arquivo 0,00 | prefeitura 20,00 | diferença "
+      "-20,00",
+      "  DIFERE | MOVIMENTO | movimento 99021 ordem 9904 | SEM VINCULO | arquivo 0,00 | "
+      "prefeitura 5,00 | diferença -5,00",
+      "  DIFERE | MOVIMENTO | movimento 99022 ordem 9902 | SEM VINCULO | arquivo 0,00 | "
+      "prefeitura 30,00 | diferença -30,00",
+      "  DIFERE | MOVIMENTO | movimento 99023 ordem 9904 | SEM VINCULO | arquivo 0,00 | "
+      "prefeitura 15,00 | diferença -15,00"};
+  EXPECT_EQ(named, expected) << r.out;
+}
+
 TEST_F(VerificarCliTest, DesincorporarUndoesTheLastMonthAndTheEarlierOneStillAgrees) {
   incorporate(2);
   CliRun refused = cli("desincorporar", 2, "--nao ");
