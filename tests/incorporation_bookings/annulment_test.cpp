@@ -35,7 +35,7 @@ class Annulment : public BookingTest {
 
   // The entity's row of a unit, programme and category, annulling at the end of March.
   void annulAtMarch(const std::string& codlo, const std::string& cfpro, const std::string& catec,
-                    int quantas) {
+                    int quantas, text::Currency dotac = {}) {
     using dataset::FieldType;
     dataset::Dataset row = makeDataset(
         {field("CODLO", FieldType::String, 6), field("CFPRO", FieldType::String, 21),
@@ -43,7 +43,7 @@ class Annulment : public BookingTest {
          field("VINCODIGO", FieldType::String, 3), field("FONGRUPO", FieldType::String, 4),
          field("FONCODIGO", FieldType::String, 4), field("ESFERA", FieldType::String, 2),
          field("DOTAC", FieldType::Fixed, 14, 2), field("QUANTAS", FieldType::Integer)},
-        {{codlo, cfpro, catec, "", "", "", "", "", money("0.00"), quantas}});
+        {{codlo, cfpro, catec, "", "", "", "", "", dotac, quantas}});
     incorporation::RunContext run;
     run.MonthEndText = monthEnd(3);
     run.entity = incorporation::EntityCode{2};
@@ -229,6 +229,32 @@ TEST_F(Annulment, ALoneRowAnnulsOnlyItsOwnClass) {
                 .asCurrency(),
             money("70.00"));
   EXPECT_EQ(situation(other, monthEndDate(3)), sit("300.00", "0.00", "0.00"));
+}
+
+// A row whose class several allocations share (QUANTAS above 1) annuls the open commitments of
+// the allocation its search finds, each of them, and leaves the other allocation's alone.
+TEST_F(Annulment, ARowOfASharedClassAnnulsTheOpenCommitmentsOfTheAllocationFound) {
+  const auto allocations = budgetAllocations();
+  ASSERT_GE(allocations.size(), 2u);
+  const std::int64_t mine = std::stoll(allocations[0]), other = std::stoll(allocations[1]);
+  db_->execute(
+      "UPDATE DESDIS D SET CODLO = (SELECT CODLO FROM DESDIS WHERE FICHA = ?), CFPRO = (SELECT "
+      "CFPRO FROM DESDIS WHERE FICHA = ?) WHERE FICHA = ?",
+      {mine, mine, other});
+  const char* budget =
+      "SELECT COALESCE((SELECT O.DOTAC FROM DESORC O WHERE O.FICHA = F.FICHA), "
+      "F.DOTAC) FROM DESDIS F WHERE F.FICHA = ?";
+  const text::Currency dotac = scalar(budget, {mine}).asCurrency();
+  ASSERT_NE(scalar(budget, {other}).asCurrency(), dotac) << "the budget tells them apart";
+  book("OR", allocations[0], 1, "500.00", "0.00", "0.00");
+  book("OR", allocations[0], 2, "300.00", "0.00", "0.00");
+  book("OR", allocations[1], 2, "200.00", "0.00", "0.00");
+  auto allocation = rows("SELECT CODLO, CFPRO FROM DESDIS WHERE FICHA = ?", {mine});
+  annulAtMarch(allocation[0][0].asText(), allocation[0][1].asText(), kCategory, 2, dotac);
+  EXPECT_TRUE(messageTexts().empty());
+  EXPECT_EQ(situation(allocations[0], monthEndDate(3)), sit("0.00", "0.00", "0.00"));
+  EXPECT_EQ(annulments(january(allocations[0])).size(), 1u);
+  EXPECT_EQ(situation(allocations[1], monthEndDate(3)), sit("200.00", "0.00", "0.00"));
 }
 
 }  // namespace

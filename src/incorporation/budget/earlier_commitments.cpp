@@ -96,19 +96,30 @@ void EarlierCommitments::annul(BookingContext& ctx, const RunContext& run,
 std::vector<std::int64_t> EarlierCommitments::openAmongSeveral(BookingContext& ctx,
                                                                const RunContext& run,
                                                                const EntityAllocation& a) const {
-  // "+ 0" keeps the optimiser from reading every commitment of the city hall for each row: it
-  // must find the allocations by their class, not among all the company's, and reach their
-  // commitments by FICHA.
-  Cascade cascade{
+  // Only the class's open commitments can be found: the search names them, and reaches them by
+  // their keys instead of walking every commitment of the class's allocations.
+  const std::vector<std::int64_t> candidates = openOfClass(a);
+  if (candidates.empty()) return {};
+  // "+ 0": the class index finds the allocations, and their commitments are reached by FICHA.
+  std::string select =
       "SELECT DESPES.PKEMP FROM DESPES JOIN DESDIS ON DESPES.FICHA = DESDIS.FICHA + 0 WHERE "
-      "DESDIS.EMPRESA + 0 = ? AND DESDIS.CODLO = ? AND DESDIS.CFPRO = ? AND DESPES.CATEC = ?",
-      {run.entity.number(), a.CODLO, a.CFPRO, a.CATEC},
-      " ORDER BY DESPES.PKEMP DESC",
-      steps(),
-      "anulação de empenho",
-      "DESPES.",
-      "DESDIS.",
-      [this](const std::vector<db::Value>& r) { return open_.contains(r[0].asInt()); }};
+      "DESDIS.EMPRESA + 0 = ? AND DESDIS.CODLO = ? AND DESDIS.CFPRO = ? AND DESPES.CATEC = ?";
+  db::Params params{run.entity.number(), a.CODLO, a.CFPRO, a.CATEC};
+  // The engine takes at most 1500 values in a list.
+  if (candidates.size() <= 1500) {
+    select += " AND DESPES.PKEMP IN (?";
+    for (std::size_t i = 1; i < candidates.size(); ++i) select += ", ?";
+    select += ")";
+    params.insert(params.end(), candidates.begin(), candidates.end());
+  }
+  Cascade cascade{select,
+                  params,
+                  " ORDER BY DESPES.PKEMP DESC",
+                  steps(),
+                  "anulação de empenho",
+                  "DESPES.",
+                  "DESDIS.",
+                  [this](const std::vector<db::Value>& r) { return open_.contains(r[0].asInt()); }};
   std::vector<std::int64_t> pkemps;
   for (const auto& r : runCascade(ctx.dm.Conexao.db(), &ctx.ui, cascade, a, run.entity))
     pkemps.push_back(r[0].asInt());
