@@ -128,19 +128,16 @@ void FindUnlinkedOrders(const BooksCheck& check, Comparison& out) {
     db::Value cheqord, ordpg, valor;
   };
   std::vector<Movement> movements;
-  std::optional<std::int64_t> order;
-  bool shown = false;
+  std::optional<std::int64_t> shown;  // the last order named
   for (db::ResultSet rs = check.db.query(
            std::string("SELECT O.ORDPG, O.VALOR, C.CHEQORD, C.VALOR FROM ORDPAG O LEFT JOIN "
                        "CHEQORD C ON C.ORDPG = O.ORDPG AND C.VALOR <> 0 WHERE ") +
                kUnlinked + " ORDER BY O.ORDPG",
            {check.empresa});
        rs.next();) {
-    if (order != rs[0].asInt()) shown = false;
-    order = rs[0].asInt();
-    if (!shown && (!Amount(rs[1]).isZero() || !rs[2].isNull())) {
+    if (shown != rs[0].asInt() && (!Amount(rs[1]).isZero() || !rs[2].isNull())) {
       Unlinked(out, "ORDEM", "ordem " + Text(rs[0]), Amount(rs[1]));
-      shown = true;
+      shown = rs[0].asInt();
     }
     if (!rs[2].isNull()) movements.push_back({rs[2], rs[0], rs[3]});
   }
