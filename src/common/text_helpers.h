@@ -10,6 +10,8 @@ std::string Upper(std::string text);
 std::string Lower(std::string text);
 // Without leading and trailing blanks and control characters.
 std::string Trim(const std::string& text);
+// Without trailing blanks: the text as the database compares it.
+std::string WithoutTrailingBlanks(std::string text);
 // Whether part occurs in text, case and all.
 bool Contains(const std::string& text, const std::string& part);
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/text_helpers.h"
 #include "platform/db/transaction.h"
 
 namespace incorpora::generator {
@@ -45,10 +46,7 @@ constexpr const char* kInsert =
     "VAPAG,VADEM_INICIAL) VALUES ('E',?,?,?,?,?,?,?,?,?,?)";
 
 // A group's text as the database compares it: trailing blanks aside.
-std::string compared(const db::Value& v) {
-  std::string text = v.asText();
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+std::string compared(const db::Value& v) { return WithoutTrailingBlanks(v.asText()); }
 
 // The five group columns as one text that tells null from empty.
 std::string keyText(const db::Row& row) {

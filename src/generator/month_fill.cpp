@@ -68,7 +68,7 @@ bool categoryBefore(const std::optional<std::string>& a, const std::optional<std
   if (!a || !b) return !a && b;
   auto bytes = [](const std::string& text) {
     std::string cp = text::utf8ToCp1252(text);
-    return std::pair{cp.substr(0, cp.find_last_not_of(' ') + 1), cp};
+    return std::pair{WithoutTrailingBlanks(cp), cp};
   };
   return bytes(*a) < bytes(*b);
 }

@@ -1,5 +1,7 @@
 #include "generator/summaries.h"
 
+#include "common/text_helpers.h"
+
 namespace incorpora::generator {
 namespace {
 
@@ -10,9 +12,9 @@ std::optional<std::string> category(const db::Value& v) {
 
 // The database compares categories with trailing blanks aside: "A" and "A " are one category,
 // and their movements are summed under it.
-AllocationKey comparedKey(std::int64_t ficha, std::optional<std::string> category) {
-  if (category) category->erase(category->find_last_not_of(' ') + 1);
-  return {ficha, std::move(category)};
+AllocationKey comparedKey(std::int64_t ficha, const std::optional<std::string>& category) {
+  if (!category) return {ficha, std::nullopt};
+  return {ficha, WithoutTrailingBlanks(*category)};
 }
 
 // The month of a date within the year; 0 for a date before it.

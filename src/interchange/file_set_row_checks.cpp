@@ -1,5 +1,6 @@
 #include <map>
 
+#include "common/text_helpers.h"
 #include "interchange/file_set.h"
 #include "interchange/file_set_check_parts.h"
 #include "interchange/file_set_reader.h"
@@ -16,12 +17,10 @@ using dataset::Dataset;
 std::string keyOf(const Dataset& row, const std::vector<const char*>& columns) {
   std::string key;
   for (const char* c : columns) {
-    if (row.findField(c) < 0 || row.value(c).isNull()) {
+    if (row.findField(c) < 0 || row.value(c).isNull())
       key += "N";
-    } else {
-      std::string text = row.value(c).asText();
-      key += "V" + text.erase(text.find_last_not_of(' ') + 1);
-    }
+    else
+      key += "V" + WithoutTrailingBlanks(row.value(c).asText());
     key += '\0';
   }
   return key;

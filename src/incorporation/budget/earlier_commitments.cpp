@@ -7,6 +7,7 @@
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/rounding.h"
+#include "common/text_helpers.h"
 #include "incorporation/budget/allocation_search.h"
 #include "incorporation/budget/annulment.h"
 
@@ -18,12 +19,10 @@ text::Currency cents(text::Currency v) { return RoundToDecimals(2, v); }
 text::Currency cents(const db::Value& v) { return cents(v.asCurrency()); }
 
 // The class's texts as the database compares them: trailing blanks do not count.
-std::string classKey(std::string CODLO, std::string CFPRO, std::string CATEC) {
+std::string classKey(const std::string& CODLO, const std::string& CFPRO, const std::string& CATEC) {
   std::string key;
-  for (std::string* part : {&CODLO, &CFPRO, &CATEC}) {
-    part->erase(part->find_last_not_of(' ') + 1);
-    key += *part + '\x1f';
-  }
+  for (const std::string* part : {&CODLO, &CFPRO, &CATEC})
+    key += WithoutTrailingBlanks(*part) + '\x1f';
   return key;
 }
 
