@@ -275,6 +275,44 @@ TEST_F(ContradictorySet, TheControlFileRefusesAFileNotOfItsGeneration) {
   EXPECT_EQ(withoutControl.status, 0) << describe(withoutControl);
 }
 
+// Two of the entity's allocations alike in all the search compares find one allocation of the
+// city hall: the second's booking would take the first's commitment of the month for its own and
+// rewrite it. The run is refused before any change, naming both and the allocation they find.
+TEST_F(ContradictorySet, TwoEntityAllocationsFindingOneOfTheCityHallAreRefused) {
+  fresh();
+  const fs::path summary = fs::path(files) / "INCORPA.XML";
+  std::int64_t ficha = 0;
+  duplicateFirst(summary, [&](const Dataset& row) {
+    if (!budgetRow(row) || row.value("MES").asInt() != 2) return false;
+    ficha = row.value("FICHA").asInt();
+    return true;
+  });
+  auto allocation = [&](const Dataset& row) {
+    return budgetRow(row) && row.value("MES").asInt() == 2 && row.value("FICHA").asInt() == ficha;
+  };
+  editRows(summary, second(allocation),
+           [](Dataset& row) { row.setValue("FICHA", db::Value(std::int64_t{9999})); });
+  editRows(
+      summary,
+      [&](const Dataset& row) { return allocation(row) || row.value("FICHA").asInt() == 9999; },
+      [](Dataset& row) { row.setValue("QUANTAS", db::Value(std::int64_t{2})); });
+  const BooksDump before = books();
+
+  ProcessResult r = run("incorporar", 2);
+  EXPECT_EQ(r.status, 1) << describe(r);
+  EXPECT_NE(r.out.find("[Incorporação cancelada!] As seguintes fichas do mês de \"Fevereiro\" "
+                       "correspondem a uma mesma ficha da entidade 2 na prefeitura e nada foi "
+                       "incorporado: | FICHA:" +
+                       std::to_string(ficha) + " e FICHA:9999 - FICHA DA PREFEITURA:"),
+            std::string::npos)
+      << describe(r);
+  EXPECT_NE(r.out.find("SOLUÇÃO: CADA FICHA DA ENTIDADE DEVE TER SUA PRÓPRIA FICHA NA PREFEITURA, "
+                       "NA ENTIDADE 2, COM AS MESMAS CARACTERISTICAS E A MESMA DOTAÇÃO INICIAL."),
+            std::string::npos)
+      << describe(r);
+  EXPECT_EQ(dumpDifferences(before, books()), "") << describe(r);
+}
+
 // A set without its version record (another installation's, without control file either) is a
 // version conflict with version "0": Yes books it, No says why nothing is booked. A folder
 // without INCORPA.XML is asked nothing, as the window's chooser finds no file there.

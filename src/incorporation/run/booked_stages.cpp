@@ -1,8 +1,11 @@
 #include "incorporation/run/booked_stages.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "app/tdm.h"
+#include "common/text_helpers.h"
 #include "incorporation/amendments/decree_amendments.h"
 #include "incorporation/budget/allocation_budget.h"
 #include "incorporation/budget/allocation_search.h"
@@ -29,23 +32,61 @@ BookingContext BookedStages::context(const RunContext& run) {
   return BookingContext{dm_, ui_, *datasets_, run.entity, run.runLabel};
 }
 
-std::vector<std::string> BookedStages::unmatchedBudgetRows(RunContext& run) {
+namespace {
+
+std::string describeRow(const dataset::Dataset& row, const EntityAllocation& a) {
+  return "FICHA:" + row.value("FICHA").asText() + " - LOCAL:" + a.CODLO +
+         " - FUNCIONAL:" + a.CFPRO + " - CATEGORIA:" + a.CATEC +
+         " - DOTAÇÃO:" + a.DOTAC.toString(2);
+}
+
+// "FICHA:1 e FICHA:2", "FICHA:1, FICHA:2 e FICHA:3".
+std::string listed(const std::vector<std::string>& fichas) {
+  std::string text;
+  for (std::size_t i = 0; i < fichas.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == fichas.size() ? " e " : ", ") + "FICHA:" + fichas[i];
+  return text;
+}
+
+// The rows of one category that found one allocation, and how the first of them reads.
+struct Sharing {
+  std::vector<std::string> fichas;
+  std::string traits;
+};
+
+}  // namespace
+
+BudgetRowMatches BookedStages::matchBudgetRows(RunContext& run) {
   MonthBudgets budgets(run);
   dataset::Dataset rows;
   run.files->load(
       rows, interchange::kSummaryFile,
       "CODLO<>'99*' AND CODRE<>'9999*' AND NOT CODRE='1723*' AND MES=" + std::to_string(run.month));
-  std::vector<std::string> unmatched;
+  BudgetRowMatches found;
+  // By the allocation found and the category as the books compare it: the commitment's key.
+  std::map<std::pair<std::int64_t, std::string>, Sharing> taken;
+  std::vector<const Sharing*> order;
   for (rows.first(); !rows.eof(); rows.next()) {
     if (rows.value("CODLO").asText().empty()) continue;
     const EntityAllocation a = entityAllocation(rows);
-    if (!matchBudgetAllocation(dm_.Conexao.db(), nullptr, a, run.ExecutionLevel, run.entity,
-                               budgets.of(a)))
-      unmatched.push_back("FICHA:" + rows.value("FICHA").asText() + " - LOCAL:" + a.CODLO +
-                          " - FUNCIONAL:" + a.CFPRO + " - CATEGORIA:" + a.CATEC +
-                          " - DOTAÇÃO:" + a.DOTAC.toString(2));
+    auto ficha = matchBudgetAllocation(dm_.Conexao.db(), nullptr, a, run.ExecutionLevel, run.entity,
+                                       budgets.of(a));
+    if (!ficha) {
+      found.unmatched.push_back(describeRow(rows, a));
+      continue;
+    }
+    auto [it, added] = taken.try_emplace({*ficha, WithoutTrailingBlanks(a.CATEC)});
+    if (added) {
+      it->second.traits = " - FICHA DA PREFEITURA:" + std::to_string(*ficha) +
+                          " - LOCAL:" + a.CODLO + " - FUNCIONAL:" + a.CFPRO +
+                          " - CATEGORIA:" + a.CATEC;
+      order.push_back(&it->second);
+    }
+    it->second.fichas.push_back(rows.value("FICHA").asText());
   }
-  return unmatched;
+  for (const Sharing* s : order)
+    if (s->fichas.size() > 1) found.shared.push_back(listed(s->fichas) + s->traits);
+  return found;
 }
 
 void BookedStages::syncAllocations(RunContext& run) {

@@ -23,7 +23,7 @@ class BookedStages : public RunStages {
   BookedStages(app::TDM& dm, ui::Port& ui);
   ~BookedStages() override;
 
-  std::vector<std::string> unmatchedBudgetRows(RunContext& run) override;
+  BudgetRowMatches matchBudgetRows(RunContext& run) override;
   void syncAllocations(RunContext& run) override;
   void raiseNegativeCommitments(RunContext& run) override;
   void incorporateDecrees(RunContext& run, ProgressBar& BAR3) override;

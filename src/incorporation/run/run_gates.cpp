@@ -121,8 +121,23 @@ IncorporationOutcome IncorporationRun::gates() {
   return outcome;
 }
 
-// Every budget row of the month finds the entity's allocation before anything is booked: a row
-// that finds none would leave the month's books short.
+namespace {
+
+// The lines after the heading, at most 20 of them.
+std::string listedLines(const std::vector<std::string>& lines) {
+  constexpr std::size_t kShown = 20;
+  std::string text;
+  for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) text += "\r" + lines[i];
+  if (lines.size() > kShown)
+    text += "\r(e mais " + std::to_string(lines.size() - kShown) + " fichas)";
+  return text;
+}
+
+}  // namespace
+
+// Every budget row of the month finds an allocation of the entity of its own before anything is
+// booked: a row that finds none would leave the month's books short, and rows that find the same
+// one would book over each other.
 bool IncorporationRun::everyRowMatched(int month) {
   RunContext probe;
   probe.files = Files;
@@ -130,17 +145,23 @@ bool IncorporationRun::everyRowMatched(int month) {
   probe.FiscalYear = FiscalYear;
   probe.entity = Entity;
   probe.ExecutionLevel = ExecutionLevel;
-  std::vector<std::string> unmatched = Stages->unmatchedBudgetRows(probe);
-  if (unmatched.empty()) return true;
-  constexpr std::size_t kShown = 20;
-  std::string text = "As seguintes fichas do mês de \"" + MonthNames.at(month - 1) +
-                     "\" não têm ficha correspondente da entidade " + Entity.text() +
-                     " na prefeitura e nada foi incorporado:";
-  for (std::size_t i = 0; i < unmatched.size() && i < kShown; ++i) text += "\r" + unmatched[i];
-  if (unmatched.size() > kShown)
-    text += "\r(e mais " + std::to_string(unmatched.size() - kShown) + " fichas)";
-  text += "\rSOLUÇÃO: INCLUA AS FICHAS COM AS CARACTERISTICAS ACIMA NA PREFEITURA, NA ENTIDADE " +
-          Entity.text() + ".";
+  const BudgetRowMatches matches = Stages->matchBudgetRows(probe);
+  const std::string rows = "As seguintes fichas do mês de \"" + MonthNames.at(month - 1) + "\" ";
+  std::string text;
+  if (!matches.unmatched.empty()) {
+    text = rows + "não têm ficha correspondente da entidade " + Entity.text() +
+           " na prefeitura e nada foi incorporado:" + listedLines(matches.unmatched) +
+           "\rSOLUÇÃO: INCLUA AS FICHAS COM AS CARACTERISTICAS ACIMA NA PREFEITURA, NA ENTIDADE " +
+           Entity.text() + ".";
+  } else if (!matches.shared.empty()) {
+    text = rows + "correspondem a uma mesma ficha da entidade " + Entity.text() +
+           " na prefeitura e nada foi incorporado:" + listedLines(matches.shared) +
+           "\rSOLUÇÃO: CADA FICHA DA ENTIDADE DEVE TER SUA PRÓPRIA FICHA NA PREFEITURA, NA "
+           "ENTIDADE " +
+           Entity.text() + ", COM AS MESMAS CARACTERISTICAS E A MESMA DOTAÇÃO INICIAL.";
+  } else {
+    return true;
+  }
   ui_.showMessage(formBox(text, "Incorporação cancelada!", ui::Icon::Error));
   return false;
 }

@@ -8,6 +8,15 @@
 
 namespace incorpora::incorporation {
 
+// What the match of the month's budget rows found wrong, one line each.
+struct BudgetRowMatches {
+  // Rows no allocation of the entity matches: they would book nothing.
+  std::vector<std::string> unmatched;
+  // Rows of one category that find the same allocation: the booking of each takes the month's
+  // commitment of the one before for its own and rewrites it.
+  std::vector<std::string> shared;
+};
+
 // The stages INCORPORAR calls, in its order. Each does nothing here; the bookings, matching,
 // revenue, carried-over, journal and decree work overrides them. Row loops call
 // ctx.checkCancel() at the top of every row.
@@ -15,9 +24,8 @@ class RunStages {
  public:
   virtual ~RunStages() = default;
 
-  // The month's budget rows that no allocation of the entity matches, one line each, found
-  // before any change: they would book nothing.
-  virtual std::vector<std::string> unmatchedBudgetRows(RunContext&) { return {}; }
+  // The month's budget rows as the entity's allocations take them, found before any change.
+  virtual BudgetRowMatches matchBudgetRows(RunContext&) { return {}; }
   // DOTAC of the entity's allocations from DESORC; at the start and at the end of every run.
   virtual void syncAllocations(RunContext&) {}
   // The month's negative commitments raise their allocation's DOTAC until the next sync.
