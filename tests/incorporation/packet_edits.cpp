@@ -83,18 +83,27 @@ void duplicateRows(const std::filesystem::path& packet) {
   rewrite(packet, dataset::loadPacket(packet).fields(), copyValues, 2);
 }
 
-void duplicateFirst(const std::filesystem::path& packet,
-                    const std::function<bool(const dataset::Dataset&)>& which) {
-  bool done = false;
+void duplicateEach(const std::filesystem::path& packet,
+                   const std::function<bool(const dataset::Dataset&)>& which,
+                   const std::function<void(dataset::Dataset&)>& change) {
   rewrite(packet, dataset::loadPacket(packet).fields(),
           [&](const dataset::Dataset& from, dataset::Dataset& to) {
             copyValues(from, to);
-            if (done || !which(from)) return true;
-            done = true;
+            if (!which(from)) return true;
             to.post();
             to.append();
-            return copyValues(from, to);
+            copyValues(from, to);
+            change(to);
+            return true;
           });
+}
+
+void duplicateFirst(const std::filesystem::path& packet,
+                    const std::function<bool(const dataset::Dataset&)>& which) {
+  bool done = false;
+  duplicateEach(
+      packet, [&](const dataset::Dataset& row) { return !done && (done = which(row)); },
+      [](dataset::Dataset&) {});
 }
 
 void keepRows(const std::filesystem::path& packet,

@@ -26,6 +26,10 @@ void rewriteColumns(const std::filesystem::path& packet,
                     const std::function<db::Value(const db::Value&)>& change);
 // Writes every row a second time.
 void duplicateRows(const std::filesystem::path& packet);
+// Writes every row `which` accepts a second time, right after itself, as `change` leaves it.
+void duplicateEach(const std::filesystem::path& packet,
+                   const std::function<bool(const dataset::Dataset&)>& which,
+                   const std::function<void(dataset::Dataset&)>& change);
 // Writes the first row `which` accepts a second time, right after itself.
 void duplicateFirst(const std::filesystem::path& packet,
                     const std::function<bool(const dataset::Dataset&)>& which);

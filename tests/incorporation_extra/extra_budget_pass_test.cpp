@@ -171,6 +171,32 @@ TEST_F(ExtraBudgetPass, PaidPerAccountEqualsTheFileEveryMonth) {
   EXPECT_EQ(books(), march);
 }
 
+// An account with several rows in a month, as an allocation with commitments of two categories
+// or two revenue codes of one account give them: the account's one commitment pays, and its one
+// entry receives, the rows' sum, every month; a re-run changes nothing.
+TEST_F(ExtraBudgetPass, AnAccountWithSeveralRowsTakesTheirSum) {
+  const auto packet = folder / "arquivos" / "INCORPA.XML";
+  duplicateEach(
+      packet, [](const dataset::Dataset& r) { return r.value("BALCO").asText() == "218810"; },
+      [](dataset::Dataset& r) {
+        if (r.value("CODRE").isNull())
+          r.setValue("CATEC", "3.3.90.47.01");
+        else
+          r.setValue("CODRE", r.value("CODRE").asText() + "9");
+      });
+  summary = dataset::loadPacket(packet);
+  for (int month : {1, 2, 3}) {
+    incorporate(month);
+    EXPECT_EQ(booksPaid(month), filePaid(month)) << "mês " << month;
+    EXPECT_EQ(booksRevenue(month), fileRevenue(month)) << "mês " << month;
+  }
+  ASSERT_FALSE(filePaid(3)["218810"].isZero());
+  ASSERT_FALSE(fileRevenue(3)["218810"].isZero());
+  const std::string march = books();
+  incorporate(3);
+  EXPECT_EQ(books(), march);
+}
+
 // A month whose revenue became 0 after it was incorporated clears its entry on a re-run.
 TEST_F(ExtraBudgetPass, ARevenueThatBecameZeroIsClearedOnARerun) {
   incorporate(1);

@@ -1,10 +1,12 @@
 #include "incorporation/extra_budget/extra_budget_pass.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
 #include "app/tdm.h"
 #include "common/rounding.h"
+#include "common/text_helpers.h"
 #include "incorporation/budget/allocation_search.h"
 #include "incorporation/budget/commitment_booking.h"
 #include "incorporation/budget/earlier_commitments.h"
@@ -17,22 +19,64 @@ namespace incorpora::incorporation {
 
 namespace {
 
+// What the month's rows of one ledger account pay or receive, and the last of them, which books
+// it: the account's allocation keeps one commitment and one revenue entry a month, so each row
+// booked on its own would rewrite the one before (two categories of an allocation, two revenue
+// codes of an account).
+struct AccountSum {
+  text::Currency amount;
+  int lastRow = 0;
+};
+
+// By the account as the books compare it: trailing blanks aside.
+struct AccountSums {
+  std::map<std::string, AccountSum> paid, received;
+
+  explicit AccountSums(dataset::Dataset& rows) {
+    for (rows.first(); !rows.eof(); rows.next()) {
+      const std::string account = WithoutTrailingBlanks(rows.value("BALCO").asText());
+      if (pays(rows)) add(paid[account], rows, "VAPAG_ACUMULADO");
+      if (!rows.value("CODRE").asText().empty()) add(received[account], rows, "VAREC");
+    }
+  }
+
+  static bool pays(const dataset::Dataset& row) {
+    return !row.value("CODLO").asText().empty() &&
+           !row.value("VADEM_ACUMULADO").asCurrency().isZero();
+  }
+
+  // The account's sum when the row is the one that books it.
+  static const AccountSum* bookedBy(const std::map<std::string, AccountSum>& sums,
+                                    const dataset::Dataset& row) {
+    auto it = sums.find(WithoutTrailingBlanks(row.value("BALCO").asText()));
+    return it != sums.end() && it->second.lastRow == row.recNo() ? &it->second : nullptr;
+  }
+
+ private:
+  static void add(AccountSum& sum, const dataset::Dataset& row, const char* field) {
+    sum.amount += row.value(field).asCurrency();
+    sum.lastRow = row.recNo();
+  }
+};
+
 class ExtraBudgetRow {
  public:
   ExtraBudgetRow(BookingContext& ctx, const RunContext& run, const EarlierCommitments* situation,
-                 const dataset::Dataset& row)
+                 const dataset::Dataset& row, const AccountSums& sums)
       : ctx_(ctx),
         run_(run),
         situation_(situation),
         row_(row),
+        paid_(AccountSums::pays(row) ? AccountSums::bookedBy(sums.paid, row) : nullptr),
+        received_(text("CODRE").empty() ? nullptr : AccountSums::bookedBy(sums.received, row)),
         conn_(ctx.dm.Conexao.db()),
         empresa_(run.entity.number()),
         BALCO_(text("BALCO")),
         BALCO_TCE_(text("BALCO_TCE")) {}
 
   void book() {
-    if (!text("CODLO").empty() && !row_.value("VADEM_ACUMULADO").asCurrency().isZero()) payments();
-    if (!text("CODRE").empty()) revenue();
+    if (paid_) payments();
+    if (received_) revenue();
   }
 
  private:
@@ -48,15 +92,14 @@ class ExtraBudgetRow {
     }
     const text::Currency before = situation_ ? situation_->paidBefore(*ficha) : text::Currency{};
     GERAEMPENHOBAIXA(ctx_, "EX", std::to_string(*ficha), run_.settings.CONTA, {}, {},
-                     RoundToDecimals(2, row_.value("VAPAG_ACUMULADO").asCurrency() - before),
-                     run_.MonthEndText, number(run_.settings.CODIF),
-                     run_.settings.CONTAD.value_or(0), text("CATEC"));
+                     RoundToDecimals(2, paid_->amount - before), run_.MonthEndText,
+                     number(run_.settings.CODIF), run_.settings.CONTAD.value_or(0), text("CATEC"));
   }
 
   // A month whose revenue became 0 clears what an earlier run booked on an existing
   // allocation; nothing is created or aligned for it.
   void revenue() {
-    const text::Currency varec = RoundToDecimals(2, row_.value("VAREC").asCurrency());
+    const text::Currency varec = RoundToDecimals(2, received_->amount);
     auto ficha = revenueAllocation();
     if (!ficha && (varec.isZero() || !create(text("NOMRE")) || !(ficha = revenueAllocation())))
       return;
@@ -127,6 +170,8 @@ class ExtraBudgetRow {
   const RunContext& run_;
   const EarlierCommitments* situation_;
   const dataset::Dataset& row_;
+  const AccountSum* paid_;
+  const AccountSum* received_;
   db::Connection& conn_;
   const std::int64_t empresa_;
   const std::string BALCO_, BALCO_TCE_;
@@ -140,10 +185,11 @@ void incorporateExtraBudgetRows(BookingContext& ctx, const RunContext& run,
   run.files->load(rows, interchange::kSummaryFile,
                   "(CODLO = '99*' OR CODRE = '9999*') AND (MES=" + std::to_string(run.month) +
                       ") AND (BALCO<>'32110*') and (BALCO<>'3237*')");
+  const AccountSums sums(rows);
   BAR2.Max = rows.recordCount();
   for (rows.first(); !rows.eof(); rows.next()) {
     run.checkCancel();
-    ExtraBudgetRow(ctx, run, situation, rows).book();
+    ExtraBudgetRow(ctx, run, situation, rows, sums).book();
     BAR2.Position = rows.recNo();
   }
 }
