@@ -77,6 +77,19 @@ void describeEveryAmendmentKind(Books& books, int year, Random& random) {
     books.amendments.push_back({++line, decree.key, extra->ficha, decree.date, 1, cents(10'000)});
 }
 
+// The payments of the first extra-budget item alternate between two categories month by month,
+// as an entity that classifies its retentions books them: the item's account then has two rows
+// a month.
+void classifyExtraPayments(Books& books) {
+  const Allocation* item = nullptr;
+  for (const Allocation& a : books.allocations)
+    if (a.extra && a.processed.empty() && !a.balco.empty()) item = item ? item : &a;
+  if (!item) return;
+  for (Commitment& c : books.commitments)
+    if (c.ficha == item->ficha && c.kind == "EX")
+      c.catec = c.date.month % 2 ? "3.3.90.47.01" : "3.3.90.47.02";
+}
+
 // One not-processed carried-over commitment cancelled in full in March, and in June a new one
 // of the same group of origin, liquidated and paid in July.
 void describeCarriedOverReturn(Books& books, int year, Random& random) {
@@ -237,6 +250,7 @@ Variety drawVariety(std::uint64_t seed) {
   v.carriedOverReturns = random.chance(50);
   v.quietMonth = random.chance(40) ? static_cast<int>(random.between(3, 11)) : 0;
   v.correctsJanuary = random.chance(50);
+  v.classifiedExtras = random.chance(50);
   return v;
 }
 
@@ -245,6 +259,7 @@ void varyEntityBooks(Books& entity, const Variety& variety, int year, Random& ra
   if (variety.everyAmendmentKind) describeEveryAmendmentKind(entity, year, random);
   if (variety.carriedOverReturns) describeCarriedOverReturn(entity, year, random);
   if (variety.quietMonth != 0) quieten(entity, variety.quietMonth, year);
+  if (variety.classifiedExtras) classifyExtraPayments(entity);
 }
 
 void varyCityHall(Scenario& scenario) {

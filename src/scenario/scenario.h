@@ -53,6 +53,9 @@ struct Variety {
   // After January is delivered the entity changes, adds and annuls January commitments
   // (correctJanuary in build.h) and sends January again.
   bool correctsJanuary = false;
+  // The payments of an extra-budget item carry two categories, which the file gives as two rows
+  // of the item's account a month.
+  bool classifiedExtras = false;
 
   bool operator==(const Variety&) const = default;
 };

@@ -177,7 +177,7 @@ TEST(Scenario, EveryDrawShowsInTheBooksAndKeepsTheBalances) {
   every.everyAmendmentKind = every.decreeNumbersTaken = every.ownExtraCodes = true;
   every.twinsAtCityHall = every.reversals = every.carriedOverReturns = true;
   every.quietMonth = 6;
-  every.correctsJanuary = true;
+  every.correctsJanuary = every.classifiedExtras = true;
   Databases d = build(ScenarioSize::Small, Breakage::None, 7, every);
   db::Connection& entity = *d.entity;
   db::Connection& city = *d.cityHall;
@@ -221,6 +221,12 @@ TEST(Scenario, EveryDrawShowsInTheBooksAndKeepsTheBalances) {
                   "EXTRA = 'N' GROUP BY CODLO, CFPRO, CATEC, FONGRUPO HAVING "
                   "COUNT(DISTINCT FONCODIGO) > 1 AND MAX(FONCODIGO) = '130')"),
             0);
+  // An extra-budget item paid under two categories.
+  EXPECT_EQ(count(entity,
+                  "SELECT COUNT(DISTINCT P.CATEC) FROM DESPES P JOIN DESDIS F ON F.FICHA = "
+                  "P.FICHA WHERE F.EXTRA = 'S' AND P.TPEM = 'EX' AND P.CATEC STARTING WITH "
+                  "'3.3.90.47.0'"),
+            2);
   // June moves nothing; a carried-over group is gone from March and back in June.
   for (const char* dated : {"DESPES WHERE DATAE", "DESLIQ WHERE DATAE", "DESSUB WHERE DTPAG",
                             "RECEIT WHERE DTLAN", "CONDIA_TCE WHERE DATAE", "DESALD WHERE DTLAN"})
