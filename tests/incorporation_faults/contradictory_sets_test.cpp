@@ -306,8 +306,11 @@ TEST_F(ContradictorySet, TwoEntityAllocationsFindingOneOfTheCityHallAreRefused) 
                        std::to_string(ficha) + " e FICHA:9999 - FICHA DA PREFEITURA:"),
             std::string::npos)
       << describe(r);
-  EXPECT_NE(r.out.find("SOLUÇÃO: CADA FICHA DA ENTIDADE DEVE TER SUA PRÓPRIA FICHA NA PREFEITURA, "
-                       "NA ENTIDADE 2, COM AS MESMAS CARACTERISTICAS E A MESMA DOTAÇÃO INICIAL."),
+  EXPECT_NE(r.out.find(
+                "SOLUÇÃO: CADA FICHA DA ENTIDADE DEVE TER SUA PRÓPRIA FICHA NA PREFEITURA, "
+                "NA ENTIDADE 2, COM AS MESMAS CARACTERISTICAS E A MESMA DOTAÇÃO INICIAL. FICHAS DA "
+                "ENTIDADE IGUAIS EM TODAS ESSAS CARACTERISTICAS DEVEM SER DIFERENCIADAS NA "
+                "ENTIDADE, E O ARQUIVO GERADO NOVAMENTE."),
             std::string::npos)
       << describe(r);
   EXPECT_EQ(dumpDifferences(before, books()), "") << describe(r);

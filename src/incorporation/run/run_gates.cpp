@@ -158,7 +158,10 @@ bool IncorporationRun::everyRowMatched(int month) {
            " na prefeitura e nada foi incorporado:" + listedLines(matches.shared) +
            "\rSOLUÇÃO: CADA FICHA DA ENTIDADE DEVE TER SUA PRÓPRIA FICHA NA PREFEITURA, NA "
            "ENTIDADE " +
-           Entity.text() + ", COM AS MESMAS CARACTERISTICAS E A MESMA DOTAÇÃO INICIAL.";
+           Entity.text() +
+           ", COM AS MESMAS CARACTERISTICAS E A MESMA DOTAÇÃO INICIAL. FICHAS DA ENTIDADE IGUAIS "
+           "EM TODAS ESSAS CARACTERISTICAS DEVEM SER DIFERENCIADAS NA ENTIDADE, E O ARQUIVO GERADO "
+           "NOVAMENTE.";
   } else {
     return true;
   }
