@@ -71,19 +71,10 @@ CarriedOverFill::CarriedOverFill(db::Connection& db, EntityFilter filter, int ye
       year_(year),
       lastDay_{year, lastMonth, text::Date::daysInMonth(year, lastMonth)} {}
 
-// A group with a null part matches no other group, as an equality on null never holds.
-std::optional<CarriedOverFill::Group> CarriedOverFill::groupOf(const db::Row& row) const {
-  for (std::size_t i = 0; i < 5; ++i)
-    if (row[i].isNull()) return std::nullopt;
-  return Group{compared(row[0]), compared(row[1]), compared(row[2]), compared(row[3]),
-               compared(row[4])};
-}
-
 void CarriedOverFill::loadInitialAmounts() {
   initial_.emplace();
   for (auto rs = db_.query(initialSql(), {text::Date{year_, 1, 1}}); rs.next();)
-    if (auto group = groupOf(rs.row()); group && !rs[5].isNull())
-      (*initial_)[*group] = rs[5].asCurrency();
+    if (!rs[5].isNull()) (*initial_)[keyText(rs.row())] = rs[5].asCurrency();
 }
 
 void CarriedOverFill::load() {
@@ -95,8 +86,7 @@ void CarriedOverFill::load() {
     auto [at, added] = known.emplace(keyText(rs.row()), groups_.size());
     if (added) {
       db::Value initial;
-      if (auto group = groupOf(rs.row()))
-        if (auto it = initial_->find(*group); it != initial_->end()) initial = it->second;
+      if (auto it = initial_->find(keyText(rs.row())); it != initial_->end()) initial = it->second;
       groups_.push_back({rs.row(), initial});
     }
     Commitment& c = commitments_[rs[5].asInt()];

@@ -3,7 +3,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "generator/entity_filter.h"
@@ -29,8 +28,6 @@ class CarriedOverFill {
   };
 
  private:
-  // Processed flag, year of origin, unit, programme, category.
-  using Group = std::tuple<std::string, std::string, std::string, std::string, std::string>;
   // A carried-over commitment with its annulments, liquidations and payments.
   struct Commitment {
     std::size_t group;  // index into groups_, in the order the database sorts the groups
@@ -42,7 +39,6 @@ class CarriedOverFill {
     db::Row key;  // its first five columns: the group as the database gives it
     db::Value initial;
   };
-  std::optional<Group> groupOf(const db::Row& row) const;
   void loadInitialAmounts();
   void load();
   void loadMovements(const std::string& sql, std::vector<Dated> Commitment::*into);
@@ -51,7 +47,9 @@ class CarriedOverFill {
   EntityFilter filter_;
   int year_;
   text::Date lastDay_;
-  std::optional<std::map<Group, text::Currency>> initial_;
+  // What each group held on 1 January, by its key text: a null part (a not-processed allocation
+  // without RPROC) is a part like any other, or the group would lose its initial amount.
+  std::optional<std::map<std::string, text::Currency>> initial_;
   std::vector<GroupRow> groups_;
   std::map<std::int64_t, Commitment> commitments_;  // by PKEMP
   std::vector<std::int64_t> order_;                 // PKEMPs in the groups' order

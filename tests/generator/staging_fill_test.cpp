@@ -237,7 +237,8 @@ std::string lineOf(const db::Row& row) {
   return line;
 }
 
-// The carried-over groups as one statement with a correlated sub-select computes them.
+// The carried-over groups as one statement with a correlated sub-select computes them, each group
+// with what the same group (null parts alike) held on 1 January.
 std::multiset<std::string> carriedOverAsOneStatement(db::Connection& db, const std::string& fim) {
   const std::string year =
       "CASE WHEN {t}.ANO_RESTO='' THEN EXTRACT(YEAR FROM {t}.DATAE) ELSE "
@@ -252,10 +253,11 @@ std::multiset<std::string> carriedOverAsOneStatement(db::Connection& db, const s
       ", DESPES.CODLO_ANT, DESPES.CFPRO_ANT, DESPES.CATEC_ANT, SUM(A.VADEM), SUM(A.VALIQ), "
       "SUM(A.VAPAG), (SELECT SUM(X.VADEM) FROM CALCULA_SITUACAO('01.01.2018') X INNER JOIN "
       "DESDIS Y ON Y.FICHA=X.FICHA INNER JOIN DESPES Z ON Z.PKEMP=X.PKEMP WHERE Y.BALCO LIKE "
-      "'3211%' AND Y.RPROC = DESDIS.RPROC AND " +
+      "'3211%' AND Y.RPROC IS NOT DISTINCT FROM DESDIS.RPROC AND " +
       of("Z") + " = " + of("DESPES") +
-      " AND Z.CODLO_ANT = DESPES.CODLO_ANT AND Z.CFPRO_ANT = DESPES.CFPRO_ANT AND Z.CATEC_ANT = "
-      "DESPES.CATEC_ANT) FROM CALCULA_SITUACAO('" +
+      " AND Z.CODLO_ANT IS NOT DISTINCT FROM DESPES.CODLO_ANT AND Z.CFPRO_ANT IS NOT DISTINCT "
+      "FROM DESPES.CFPRO_ANT AND Z.CATEC_ANT IS NOT DISTINCT FROM DESPES.CATEC_ANT) FROM "
+      "CALCULA_SITUACAO('" +
       fim +
       "') A INNER JOIN DESDIS ON DESDIS.FICHA=A.FICHA INNER JOIN DESPES ON "
       "DESPES.PKEMP=A.PKEMP WHERE DESDIS.BALCO LIKE '3211%' GROUP BY 1,2,3,4,5";
@@ -265,11 +267,16 @@ std::multiset<std::string> carriedOverAsOneStatement(db::Connection& db, const s
 }
 
 // So they do when two commitments of a group differ by a trailing blank in its category, which
-// the engine's grouping does not tell apart.
+// the engine's grouping does not tell apart, and when the not-processed allocation has no RPROC.
 TEST_F(StagingFill, CarriedOverGroupsMatchTheSingleStatementForm) {
-  for (bool blank : {false, true}) {
-    SCOPED_TRACE(blank ? "a category with a trailing blank" : "as generated");
-    if (blank) {
+  for (int edit : {0, 1, 2}) {
+    SCOPED_TRACE(edit);
+    if (edit == 2) {
+      db_->execute("UPDATE DESDIS SET RPROC = NULL WHERE BALCO LIKE '3211%' AND RPROC = 'N'");
+      ASSERT_GT((*db_->queryOne("SELECT COUNT(*) FROM INCORPAE WHERE PROCESSADO = 'N'"))[0].asInt(),
+                0);
+    }
+    if (edit == 1) {
       // Two of an allocation's commitments put in one group, one's category with a blank.
       auto pair = db_->queryOne(
           "SELECT MIN(D.PKEMP), MAX(D.PKEMP) FROM DESPES D JOIN DESDIS F ON F.FICHA = D.FICHA "
