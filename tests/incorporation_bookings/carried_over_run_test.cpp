@@ -6,6 +6,7 @@
 
 #include "booking_fixture.h"
 #include "incorporation/carried_over/carried_over_run.h"
+#include "incorporation/packet_edits.h"
 #include "platform/dataset/packet.h"
 #include "support/file_sets.h"
 
@@ -18,7 +19,8 @@ using Groups = std::map<std::tuple<std::string, std::string, std::string, std::s
 
 constexpr int kLastMonth = 4;
 
-// The month's groups as the file states them, read by the test itself.
+// The month's groups as the file states them, read by the test itself: rows of one group are
+// summed.
 Groups fileGroups(const std::string& folder, int month) {
   dataset::Dataset rows;
   dataset::loadFromFile(rows, std::filesystem::path(folder) / "INCORPAE.XML");
@@ -28,9 +30,13 @@ Groups fileGroups(const std::string& folder, int month) {
     Situation s{rows.value("VADEM").asCurrency(), rows.value("VALIQ").asCurrency(),
                 rows.value("VAPAG").asCurrency()};
     if (s == Situation{}) continue;
-    out[{rows.value("PROCESSADO").asText(), rows.value("ANO_RESTO").asText(),
-         rows.value("CODLO").asText(), rows.value("CFPRO").asText(),
-         rows.value("CATEC").asText()}] = s;
+    // Whatever is not "S" is not processed, as the city hall reads its allocations' RPROC.
+    Situation& group = out[{rows.value("PROCESSADO").asText() == "S" ? "S" : "N",
+                            rows.value("ANO_RESTO").asText(), rows.value("CODLO").asText(),
+                            rows.value("CFPRO").asText(), rows.value("CATEC").asText()}];
+    group.committed += s.committed;
+    group.liquidated += s.liquidated;
+    group.paid += s.paid;
   }
   return out;
 }
@@ -234,6 +240,43 @@ TEST_F(CarriedOverRun, AProcessedGroupLiquidatedBeyondTheFileIsLiquidatedAgain) 
     EXPECT_EQ(bookGroups(monthEndDate(month)), fileGroups(files, month));
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM DESLIQ WHERE VADEM < 0 AND DATAE = '2018-02-28'"), 1);
+  EXPECT_TRUE(messageTexts().empty());
+}
+
+// A not-processed group the file gives without PROCESSADO (the entity's allocation has no RPROC,
+// which the city hall also reads as not processed) is booked every month as one marked "N", also
+// without its 1 January amount, as a generator that matched RPROC by equality wrote it; a group
+// the file splits between both marks is one group, the rows' sum.
+TEST_F(CarriedOverRun, AGroupWithoutTheProcessedMarkIsNotProcessedEveryMonth) {
+  const std::filesystem::path edited = folder / "arquivos";
+  copyGeneratedFileSet(kLastMonth, edited);
+  const std::filesystem::path packet = edited / "INCORPAE.XML";
+  auto notProcessed = [](std::string catec) {
+    return [catec](const dataset::Dataset& r) {
+      return r.value("PROCESSADO").asText() == "N" && r.value("CATEC").asText() == catec;
+    };
+  };
+  editRows(packet, notProcessed("3.1.90.11.01"), [](dataset::Dataset& r) {
+    r.setValue("PROCESSADO", db::Value());
+    r.setValue("VADEM_INICIAL", db::Value());
+  });
+  const char* amounts[] = {"VADEM", "VALIQ", "VAPAG", "VADEM_INICIAL"};
+  auto half = [](const db::Value& v) {
+    return Currency::fromScaled(v.asCurrency().toScaled(2) / 2, 2);
+  };
+  duplicateEach(packet, notProcessed("3.1.90.13.01"), [&](dataset::Dataset& r) {
+    r.setValue("PROCESSADO", db::Value());
+    for (const char* a : amounts) r.setValue(a, half(r.value(a)));
+  });
+  editRows(packet, notProcessed("3.1.90.13.01"), [&](dataset::Dataset& r) {
+    for (const char* a : amounts) r.setValue(a, r.value(a).asCurrency() - half(r.value(a)));
+  });
+  files = edited.string() + "/";
+  for (int month = 1; month <= kLastMonth; ++month) {
+    incorporate(month);
+    for (int m = 1; m <= month; ++m)
+      EXPECT_EQ(bookGroups(monthEndDate(m)), fileGroups(files, m)) << "mês " << m;
+  }
   EXPECT_TRUE(messageTexts().empty());
 }
 

@@ -1,11 +1,13 @@
 #include "incorporation/carried_over/carried_over_run.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "app/tdm.h"
 #include "common/dates.h"
 #include "common/rounding.h"
+#include "common/text_helpers.h"
 #include "incorporation/carried_over/carried_over_annulment.h"
 #include "incorporation/carried_over/carried_over_clear.h"
 #include "incorporation/carried_over/carried_over_commitment.h"
@@ -22,32 +24,55 @@ namespace {
 
 using text::Currency;
 
-// One INCORPAE row: a group and its amounts at the month's end.
+// One group of the month and its amounts at the month's end. Whatever the file marks other than
+// "S" is not processed, as the city hall reads its allocations' RPROC ('N' or null).
 struct GroupRow {
-  std::string PROCESSADO;
+  bool processed;
   CarriedOverGroup group;
   Currency VADEM, VALIQ, VAPAG, VADEM_INICIAL;
-
-  bool processed() const { return PROCESSADO == "S"; }
-  bool notProcessed() const { return PROCESSADO == "N"; }
 };
 
 Currency amount(const dataset::Dataset& rows, const char* field) {
   return RoundToDecimals(2, rows.value(field).asCurrency());
 }
 
+// What the group held on 1 January; a file without it (a generator that matched RPROC by
+// equality left it out for an allocation without one) gives its amount at the month's end.
+Currency initialAmount(const dataset::Dataset& rows) {
+  return rows.value("VADEM_INICIAL").isNull() ? amount(rows, "VADEM")
+                                              : amount(rows, "VADEM_INICIAL");
+}
+
+// The month's rows, those of one group and kind summed into the first: the group has one
+// commitment in the kind's allocation, which a second row would rewrite.
 std::vector<GroupRow> monthRows(const RunContext& run) {
   dataset::Dataset rows;
   run.files->load(rows, interchange::kCarriedOverFile, "MES_LANC=" + std::to_string(run.month));
   std::vector<GroupRow> out;
-  for (rows.first(); !rows.eof(); rows.next())
-    out.push_back({rows.value("PROCESSADO").asText(),
-                   {rows.value("ANO_RESTO").asText(), rows.value("CODLO").asText(),
-                    rows.value("CFPRO").asText(), rows.value("CATEC").asText()},
-                   amount(rows, "VADEM"),
-                   amount(rows, "VALIQ"),
-                   amount(rows, "VAPAG"),
-                   amount(rows, "VADEM_INICIAL")});
+  std::map<std::string, std::size_t> seen;  // by kind and group as the books compare them
+  for (rows.first(); !rows.eof(); rows.next()) {
+    GroupRow row{rows.value("PROCESSADO").asText() == "S",
+                 {rows.value("ANO_RESTO").asText(), rows.value("CODLO").asText(),
+                  rows.value("CFPRO").asText(), rows.value("CATEC").asText()},
+                 amount(rows, "VADEM"),
+                 amount(rows, "VALIQ"),
+                 amount(rows, "VAPAG"),
+                 initialAmount(rows)};
+    std::string key = row.processed ? "S" : "N";
+    for (const std::string* part :
+         {&row.group.ANO_RESTO, &row.group.CODLO, &row.group.CFPRO, &row.group.CATEC})
+      key += '\x1f' + WithoutTrailingBlanks(*part);
+    auto [it, added] = seen.try_emplace(key, out.size());
+    if (added) {
+      out.push_back(row);
+      continue;
+    }
+    GroupRow& into = out[it->second];
+    into.VADEM += row.VADEM;
+    into.VALIQ += row.VALIQ;
+    into.VAPAG += row.VAPAG;
+    into.VADEM_INICIAL += row.VADEM_INICIAL;
+  }
   return out;
 }
 
@@ -71,8 +96,8 @@ class CarriedOverRun {
       run_.checkCancel();
       BAR4.Position = static_cast<int>(i + 1);
       const GroupRow& row = rows[i];
-      if (row.processed() && processed) restate(row, *processed);
-      if (row.notProcessed() && notProcessed) restate(row, *notProcessed);
+      const std::optional<std::int64_t>& ficha = row.processed ? processed : notProcessed;
+      if (ficha) restate(row, *ficha);
     }
     BAR4.Position = BAR4.Max;
   }
@@ -85,11 +110,11 @@ class CarriedOverRun {
     std::optional<CarriedOverGroups> defaults;
     for (const GroupRow& row : rows) {
       if (row.VADEM.isZero()) continue;
-      std::optional<std::int64_t> ficha = allocationFor(row.processed());
+      std::optional<std::int64_t> ficha = allocationFor(row.processed);
       if (!ficha) continue;
       if (!defaults) defaults = carriedOverDefaults(ctx_.dm);
       GERAEMPENHO_RP(ctx_, *ficha, row.group, row.VADEM_INICIAL,
-                     row.processed() ? row.VADEM : Currency(), lastDayBefore, codif_, *defaults);
+                     row.processed ? row.VADEM : Currency(), lastDayBefore, codif_, *defaults);
       if (row.VADEM_INICIAL == row.VADEM) continue;
       if (auto commitment = carriedOverCommitment(ctx_.dm, *ficha, row.group))
         GERAANULACAO_RP(ctx_, *ficha, "", commitment->PKEMP, row.VADEM, Currency(), Currency(),
@@ -116,7 +141,7 @@ class CarriedOverRun {
   void restate(const GroupRow& row, std::int64_t ficha) {
     Currency valiq = row.VALIQ;
     bool excess = false;
-    if (row.processed()) {
+    if (row.processed) {
       if (auto commitment = carriedOverCommitment(ctx_.dm, ficha, row.group)) {
         excess = excessLiquidation(ctx_.dm, commitment->PKEMP, monthEnd(), valiq);
         if (!excess) valiq = Currency();
