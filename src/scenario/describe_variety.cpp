@@ -251,6 +251,7 @@ Variety drawVariety(std::uint64_t seed) {
   v.quietMonth = random.chance(40) ? static_cast<int>(random.between(3, 11)) : 0;
   v.correctsJanuary = random.chance(50);
   v.classifiedExtras = random.chance(50);
+  v.unmarkedCarriedOver = random.chance(50);
   return v;
 }
 
@@ -260,6 +261,8 @@ void varyEntityBooks(Books& entity, const Variety& variety, int year, Random& ra
   if (variety.carriedOverReturns) describeCarriedOverReturn(entity, year, random);
   if (variety.quietMonth != 0) quieten(entity, variety.quietMonth, year);
   if (variety.classifiedExtras) classifyExtraPayments(entity);
+  if (variety.unmarkedCarriedOver)
+    for (Allocation& a : entity.allocations) a.unmarked = a.processed == "N";
 }
 
 void varyCityHall(Scenario& scenario) {

@@ -142,7 +142,7 @@ void writeBudget(const Books& books, BatchWriter& out) {
          a.extra ? "S" : "N",
          orNull(a.extraRegister),
          a.balco.starts_with("3211") ? "S" : "N",
-         orNull(a.processed)});
+         orNull(a.unmarked ? std::string() : a.processed)});
     out.insert("INSERT INTO DESORC (FICHA, DOTAC) VALUES (?, ?)", {a.ficha, a.budget});
   }
   for (const Amendment& amendment : books.amendments) {

@@ -56,6 +56,9 @@ struct Variety {
   // The payments of an extra-budget item carry two categories, which the file gives as two rows
   // of the item's account a month.
   bool classifiedExtras = false;
+  // The not-processed carried-over allocation has no RPROC, which the city hall reads as not
+  // processed and the file gives as a group without PROCESSADO.
+  bool unmarkedCarriedOver = false;
 
   bool operator==(const Variety&) const = default;
 };
@@ -113,6 +116,7 @@ struct Allocation {
   std::string balcoTce;
   bool extra = false;
   std::string processed;  // RPROC of carried-over allocations: "S" or "N"
+  bool unmarked = false;  // a carried-over one written without RPROC
   int extraRegister = 0;  // EXTRA register number, 0 for none
 };
 

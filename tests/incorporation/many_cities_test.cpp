@@ -24,13 +24,13 @@ namespace fs = std::filesystem;
 // draw is taken: a few cities that together hold every variety.
 std::vector<std::uint64_t> coveringSeeds() {
   std::vector<std::uint64_t> seeds;
-  std::vector<bool> covered(10, false);
+  std::vector<bool> covered(11, false);
   for (std::uint64_t seed = 2; seed < 1000; ++seed) {
     const scenario::Variety v = scenario::drawVariety(seed);
     const bool draws[] = {
         v.cityHallExecution == "M", v.everyAmendmentKind, v.decreeNumbersTaken, v.ownExtraCodes,
         v.twinsAtCityHall,          v.reversals,          v.carriedOverReturns, v.quietMonth != 0,
-        v.correctsJanuary,          v.classifiedExtras};
+        v.correctsJanuary,          v.classifiedExtras,   v.unmarkedCarriedOver};
     bool adds = false;
     for (std::size_t i = 0; i < covered.size(); ++i) {
       adds = adds || (draws[i] && !covered[i]);

@@ -177,7 +177,7 @@ TEST(Scenario, EveryDrawShowsInTheBooksAndKeepsTheBalances) {
   every.everyAmendmentKind = every.decreeNumbersTaken = every.ownExtraCodes = true;
   every.twinsAtCityHall = every.reversals = every.carriedOverReturns = true;
   every.quietMonth = 6;
-  every.correctsJanuary = every.classifiedExtras = true;
+  every.correctsJanuary = every.classifiedExtras = every.unmarkedCarriedOver = true;
   Databases d = build(ScenarioSize::Small, Breakage::None, 7, every);
   db::Connection& entity = *d.entity;
   db::Connection& city = *d.cityHall;
@@ -221,6 +221,12 @@ TEST(Scenario, EveryDrawShowsInTheBooksAndKeepsTheBalances) {
                   "EXTRA = 'N' GROUP BY CODLO, CFPRO, CATEC, FONGRUPO HAVING "
                   "COUNT(DISTINCT FONCODIGO) > 1 AND MAX(FONCODIGO) = '130')"),
             0);
+  // A not-processed carried-over allocation without RPROC, on both sides.
+  for (db::Connection* books : {&entity, &city})
+    EXPECT_EQ(count(*books,
+                    "SELECT COUNT(*) FROM DESDIS WHERE EMPRESA = 2 AND BALCO STARTING WITH '3211' "
+                    "AND RPROC IS NULL"),
+              1);
   // An extra-budget item paid under two categories.
   EXPECT_EQ(count(entity,
                   "SELECT COUNT(DISTINCT P.CATEC) FROM DESPES P JOIN DESDIS F ON F.FICHA = "
