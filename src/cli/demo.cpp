@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr const char* kClientLibrary = "libfbclient.so.2";
 constexpr const char* kUsage =
     "uso: incorpora-cli demo PASTA [--tamanho minimo|pequeno|grande] [--semente N] "
-    "[--entidades N]\n";
+    "[--entidades N] [--ano AAAA]\n";
 
 struct DemoOptions {
   fs::path dir;
@@ -42,7 +42,8 @@ DemoOptions parse(const Args& args) {
   DemoOptions options;
   options.scenario.size = scenario::ScenarioSize::Small;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    bool valued = args[i] == "--tamanho" || args[i] == "--semente" || args[i] == "--entidades";
+    bool valued = args[i] == "--tamanho" || args[i] == "--semente" || args[i] == "--entidades" ||
+                  args[i] == "--ano";
     if (valued && i + 1 >= args.size()) throw std::invalid_argument("falta o valor de " + args[i]);
     if (args[i] == "--tamanho") {
       options.sizeName = args[++i];
@@ -55,6 +56,8 @@ DemoOptions parse(const Args& args) {
     } else if (args[i] == "--entidades") {
       options.scenario.entities =
           static_cast<int>(integerOption("--entidades", args[++i], 1, scenario::kMaxEntities));
+    } else if (args[i] == "--ano") {
+      options.scenario.year = static_cast<int>(integerOption("--ano", args[++i], 2018, 2099));
     } else if (options.dir.empty() && !args[i].starts_with("--")) {
       options.dir = fs::absolute(args[i]);
     } else {

@@ -60,6 +60,9 @@ int roadEntities() {
   return asked && *asked ? std::atoi(asked) : 2;
 }
 
+// The city's year, drawn from its seed: 2018, 2019, or the leap 2020.
+int yearOf(std::uint64_t seed) { return 2018 + static_cast<int>(seed % 3); }
+
 struct Entity {
   int company;
   fs::path home;
@@ -79,7 +82,8 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
     fs::remove_all(demo);
     ProcessResult made =
         runProcess({INCORPORA_CLI, "demo", demo.string(), "--tamanho", "minimo", "--semente",
-                    std::to_string(GetParam()), "--entidades", std::to_string(roadEntities())});
+                    std::to_string(GetParam()), "--entidades", std::to_string(roadEntities()),
+                    "--ano", std::to_string(year)});
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     for (int i = 0; i < roadEntities(); ++i) {
       const std::string suffix = i == 0 ? "" : "-" + std::to_string(i + 2);
@@ -94,9 +98,10 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
   }
   // Embedded databases are opened by one process at a time: the test holds none while the
   // commands run.
-  static std::unique_ptr<db::Connection> books(const fs::path& home) {
+  std::unique_ptr<db::Connection> books(const fs::path& home) const {
+    const std::string y = std::to_string(year);
     return std::make_unique<db::Connection>(clientLibrary(),
-                                            embedded(home / "ARQ2018" / "VELU2018.FDB"));
+                                            embedded(home / ("ARQ" + y) / ("VELU" + y + ".FDB")));
   }
 
   void fault(const Entity& e, int month, const std::string& what) {
@@ -123,7 +128,7 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
   void incorporateAndJudge(const Entity& e, int month) {
     ProcessResult done = incorporate(e, month);
     oracles::Differences found =
-        oracles::atMonthEnd(*books(cityHall()), *books(e.home), {e.company, e.files, 2018}, month);
+        oracles::atMonthEnd(*books(cityHall()), *books(e.home), {e.company, e.files, year}, month);
     if (!found.empty())
       fault(e, month,
             std::string(done.status == 0 ? "falsa paz: incorporar terminou com 0, e " : "") +
@@ -149,6 +154,7 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
 
   fs::path cityHall() const { return demo / "prefeitura"; }
 
+  const int year = yearOf(GetParam());
   fs::path demo;
   std::vector<Entity> entities;
 };
@@ -162,7 +168,7 @@ TEST_P(ManyCities, EveryMonthOfEveryEntityAgreesWithItsOracles) {
     }
     if (month != 1 || !variety.correctsJanuary) continue;
     for (const Entity& e : entities) {
-      scenario::correctJanuary(*books(e.home), 2018);
+      scenario::correctJanuary(*books(e.home), year);
       if (!generate(e, 1)) return;
       incorporateAndJudge(e, 1);
     }
