@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +18,9 @@
 #include "gui/settings_window.h"
 #include "gui/verification_window.h"
 #include "incorporation/incorporation_fixture.h"
+#include "incorporation/packet_edits.h"
 #include "person.h"
+#include "platform/dataset/dataset.h"
 
 namespace incorpora::testing {
 namespace {
@@ -204,6 +207,48 @@ TEST_F(IncorporationByHand, IncorporarGoesThroughItsBoxesToTheVerificationScreen
   person.answers("Desincorporação efetuada com sucesso!", "OK");
   Click(window->Button1);
   EXPECT_EQ(januaryCommitted(), "0.00");
+}
+
+// Two of the entity's rows that find one allocation of the city hall: the run stops at its box,
+// which names both, before any change.
+TEST_F(IncorporationByHand, RowsThatShareAnAllocationStopTheRunAtItsBox) {
+  open();
+  const std::filesystem::path summary = std::filesystem::path(fileSetFolder()) / "INCORPA.XML";
+  auto januaryRowOf = [](std::int64_t ficha) {
+    return [ficha](const dataset::Dataset& r) {
+      return r.value("MES").asInt() == 1 && !r.value("FICHA").isNull() &&
+             r.value("FICHA").asInt() == ficha && !r.value("CODLO").asText().starts_with("99");
+    };
+  };
+  duplicateFirst(summary, januaryRowOf(1));
+  bool second = false;
+  editRows(
+      summary, [&](const dataset::Dataset& r) { return januaryRowOf(1)(r) && !(second = !second); },
+      [](dataset::Dataset& r) { r.setValue("FICHA", db::Value(std::int64_t{9999})); });
+  editRows(
+      summary,
+      [&](const dataset::Dataset& r) { return januaryRowOf(1)(r) || januaryRowOf(9999)(r); },
+      [](dataset::Dataset& r) { r.setValue("QUANTAS", db::Value(std::int64_t{2})); });
+  TypeInto(window->ComboBox1, folderText());
+  PickWithTheMouse(window->combomes, "Janeiro");
+  person.when(
+      [](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box && box->text().contains("correspondem a uma mesma ficha");
+      },
+      [](QWidget* w) {
+        Screenshot(w, "fichas-numa-mesma-ficha.png");
+        Click(ButtonOf(w, "OK"));
+      });
+  Click(window->BtnGerar);
+  ASSERT_EQ(person.boxes.size(), 1u) << ::testing::PrintToString(person.boxes);
+  EXPECT_TRUE(person.boxes[0].starts_with(
+      "[Incorporação cancelada!] As seguintes fichas do mês de \"Janeiro\" correspondem a uma "
+      "mesma ficha da entidade 2 na prefeitura e nada foi incorporado: | FICHA:1 e FICHA:9999 - "
+      "FICHA DA PREFEITURA:"))
+      << person.boxes[0];
+  EXPECT_EQ(januaryCommitted(), "0.00");
+  EXPECT_EQ(entityState(), "|");
 }
 
 // Cancel pressed while the run goes on asks, and Yes ends the run and closes the window.
