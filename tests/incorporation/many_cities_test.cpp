@@ -63,6 +63,9 @@ int roadEntities() {
 // The city's year, drawn from its seed: 2018, 2019, or the leap 2020.
 int yearOf(std::uint64_t seed) { return 2018 + static_cast<int>(seed % 3); }
 
+// The month the city hall undoes and books again, drawn from the seed: 2 to 12.
+int undoneMonthOf(std::uint64_t seed) { return 2 + static_cast<int>(seed / 3 % 11); }
+
 struct Entity {
   int company;
   fs::path home;
@@ -73,7 +76,8 @@ struct Entity {
 // month by month through the command line: every entity generates the month and the city hall
 // incorporates it, then the oracles are computed, the run's verdict and the verification's are
 // held against them, and the month run again must change nothing. An entity that corrects
-// January sends it again before February, and the city hall runs January again from it.
+// January sends it again before February, and the city hall runs January again from it. One
+// month, drawn from the seed, the city hall undoes and books again.
 // A fault is one line "FALHA semente S, entidade E, mês M: ...".
 class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
  protected:
@@ -152,6 +156,22 @@ class ManyCities : public ::testing::TestWithParam<std::uint64_t> {
                 "):\n" + changed);
   }
 
+  // The month undone: the undo says it succeeded and leaves nothing of the month; booked again,
+  // the month is judged as the first time.
+  void undoAndBookAgain(const Entity& e, int month) {
+    ProcessResult undone = at(cityHall(), {"--sim", "desincorporar", "--pasta",
+                                           e.files.string() + "/", "--mes", std::to_string(month)});
+    if (undone.status != 0 ||
+        undone.out.find("Desincorporação efetuada com sucesso!") == std::string::npos)
+      fault(e, month,
+            "desincorporar terminou com " + std::to_string(undone.status) + "\n" + undone.out +
+                undone.err);
+    oracles::Differences left =
+        oracles::monthUndone(*books(cityHall()), {e.company, e.files, year}, month);
+    if (!left.empty()) fault(e, month, "o mês desfeito deixou:" + oracles::listed(left));
+    incorporateAndJudge(e, month);
+  }
+
   fs::path cityHall() const { return demo / "prefeitura"; }
 
   const int year = yearOf(GetParam());
@@ -165,6 +185,7 @@ TEST_P(ManyCities, EveryMonthOfEveryEntityAgreesWithItsOracles) {
     for (const Entity& e : entities) {
       if (!generate(e, month)) return;
       incorporateAndJudge(e, month);
+      if (month == undoneMonthOf(GetParam())) undoAndBookAgain(e, month);
     }
     if (month != 1 || !variety.correctsJanuary) continue;
     for (const Entity& e : entities) {

@@ -494,6 +494,25 @@ Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, co
   return out;
 }
 
+Differences monthUndone(db::Connection& cityHall, const Entity& entity, int month) {
+  struct Read {
+    const char* what;
+    const char* sql;
+    std::size_t keys;
+  };
+  const Read reads[] = {{"budget", kBudgetSituation, 3},
+                        {"extra-budget paid", kExtraPaid, 1},
+                        {"extra-budget revenue", kExtraRevenue, 1},
+                        {"revenue", kRevenue, 1},
+                        {"carried-over", kCarriedOver, 4}};
+  Differences out;
+  for (const Read& r : reads)
+    append(out, compare(r.what + (" (month " + std::to_string(month) + " undone)"),
+                        atCityHall(cityHall, r.sql, entity, month, r.keys),
+                        atCityHall(cityHall, r.sql, entity, month - 1, r.keys)));
+  return out;
+}
+
 Differences entitySituation(db::Connection& cityHall, db::Connection& entityBooks,
                             const Entity& entity, int month) {
   const std::string when = " (entity, month " + std::to_string(month) + ")";

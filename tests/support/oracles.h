@@ -68,6 +68,11 @@ Differences situationReckoning(db::Connection& cityHall, const Entity& entity, i
 Differences atMonthEnd(db::Connection& cityHall, db::Connection& entityBooks, const Entity& entity,
                        int month);
 
+// After the month was undone, nothing of it is left: the entity's situation at the month's end,
+// per budget class, extra-budget account (paid and revenue), revenue code and carried-over group,
+// is its situation at the end of the month before.
+Differences monthUndone(db::Connection& cityHall, const Entity& entity, int month);
+
 // At the year's end the city hall's situation for the entity equals the entity's own situation,
 // computed from its database: per budget class, extra-budget BALCO (paid and revenue), revenue
 // code and carried-over group.
