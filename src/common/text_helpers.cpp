@@ -30,6 +30,12 @@ std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
+std::string ComparedKey(std::initializer_list<std::string> parts) {
+  std::string key;
+  for (const std::string& part : parts) key += WithoutTrailingBlanks(part) + '\x1f';
+  return key;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace incorpora {
@@ -12,6 +13,8 @@ std::string Lower(std::string text);
 std::string Trim(const std::string& text);
 // Without trailing blanks: the text as the database compares it.
 std::string WithoutTrailingBlanks(std::string text);
+// The texts as one key, each as the database compares it.
+std::string ComparedKey(std::initializer_list<std::string> parts);
 // Whether part occurs in text, case and all.
 bool Contains(const std::string& text, const std::string& part);
 

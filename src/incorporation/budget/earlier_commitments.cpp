@@ -18,14 +18,6 @@ namespace {
 text::Currency cents(text::Currency v) { return RoundToDecimals(2, v); }
 text::Currency cents(const db::Value& v) { return cents(v.asCurrency()); }
 
-// The class's texts as the database compares them: trailing blanks do not count.
-std::string classKey(const std::string& CODLO, const std::string& CFPRO, const std::string& CATEC) {
-  std::string key;
-  for (const std::string* part : {&CODLO, &CFPRO, &CATEC})
-    key += WithoutTrailingBlanks(*part) + '\x1f';
-  return key;
-}
-
 // The searches of a row that shares its class with other rows of the entity.
 std::vector<SearchStep> steps() {
   using enum Group;
@@ -57,13 +49,13 @@ EarlierCommitments::EarlierCommitments(BookingContext& ctx, const RunContext& ru
     open_[pkemp] = o;
     // A class with a null part matches no row.
     if (!rs[5].isNull() && !rs[6].isNull() && !rs[7].isNull())
-      openByClass_[classKey(rs[5].asText(), rs[6].asText(), rs[7].asText())].push_back(pkemp);
+      openByClass_[ComparedKey({rs[5].asText(), rs[6].asText(), rs[7].asText()})].push_back(pkemp);
   }
   for (auto& [key, pkemps] : openByClass_) std::sort(pkemps.rbegin(), pkemps.rend());
 }
 
 std::vector<std::int64_t> EarlierCommitments::openOfClass(const EntityAllocation& a) const {
-  auto it = openByClass_.find(classKey(a.CODLO, a.CFPRO, a.CATEC));
+  auto it = openByClass_.find(ComparedKey({a.CODLO, a.CFPRO, a.CATEC}));
   return it == openByClass_.end() ? std::vector<std::int64_t>{} : it->second;
 }
 

@@ -34,9 +34,10 @@ class EarlierCommitments {
   std::vector<std::int64_t> openAmongSeveral(BookingContext& ctx, const RunContext& run,
                                              const EntityAllocation& a) const;
 
-  std::map<std::int64_t, Open> open_;                             // by PKEMP
-  std::map<std::string, std::vector<std::int64_t>> openByClass_;  // PKEMP, highest first
-  std::map<std::int64_t, text::Currency> paid_;                   // by FICHA
+  std::map<std::int64_t, Open> open_;  // by PKEMP
+  // By class as the database compares it (ComparedKey): PKEMP, highest first.
+  std::map<std::string, std::vector<std::int64_t>> openByClass_;
+  std::map<std::int64_t, text::Currency> paid_;  // by FICHA
 };
 
 }  // namespace incorpora::incorporation

@@ -58,10 +58,8 @@ std::vector<GroupRow> monthRows(const RunContext& run) {
                  amount(rows, "VALIQ"),
                  amount(rows, "VAPAG"),
                  initialAmount(rows)};
-    std::string key = row.processed ? "S" : "N";
-    for (const std::string* part :
-         {&row.group.ANO_RESTO, &row.group.CODLO, &row.group.CFPRO, &row.group.CATEC})
-      key += '\x1f' + WithoutTrailingBlanks(*part);
+    const std::string key = ComparedKey({row.processed ? "S" : "N", row.group.ANO_RESTO,
+                                         row.group.CODLO, row.group.CFPRO, row.group.CATEC});
     auto [it, added] = seen.try_emplace(key, out.size());
     if (added) {
       out.push_back(row);

@@ -35,17 +35,14 @@ struct AccountSums {
   explicit AccountSums(dataset::Dataset& rows) {
     for (rows.first(); !rows.eof(); rows.next()) {
       const std::string account = WithoutTrailingBlanks(rows.value("BALCO").asText());
-      if (pays(rows)) add(paid[account], rows, "VAPAG_ACUMULADO");
+      if (!rows.value("CODLO").asText().empty() &&
+          !rows.value("VADEM_ACUMULADO").asCurrency().isZero())
+        add(paid[account], rows, "VAPAG_ACUMULADO");
       if (!rows.value("CODRE").asText().empty()) add(received[account], rows, "VAREC");
     }
   }
 
-  static bool pays(const dataset::Dataset& row) {
-    return !row.value("CODLO").asText().empty() &&
-           !row.value("VADEM_ACUMULADO").asCurrency().isZero();
-  }
-
-  // The account's sum when the row is the one that books it.
+  // The account's sum when the row is the one that books it: only a row summed can be.
   static const AccountSum* bookedBy(const std::map<std::string, AccountSum>& sums,
                                     const dataset::Dataset& row) {
     auto it = sums.find(WithoutTrailingBlanks(row.value("BALCO").asText()));
@@ -67,8 +64,8 @@ class ExtraBudgetRow {
         run_(run),
         situation_(situation),
         row_(row),
-        paid_(AccountSums::pays(row) ? AccountSums::bookedBy(sums.paid, row) : nullptr),
-        received_(text("CODRE").empty() ? nullptr : AccountSums::bookedBy(sums.received, row)),
+        paid_(AccountSums::bookedBy(sums.paid, row)),
+        received_(AccountSums::bookedBy(sums.received, row)),
         conn_(ctx.dm.Conexao.db()),
         empresa_(run.entity.number()),
         BALCO_(text("BALCO")),
